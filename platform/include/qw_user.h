@@ -1,0 +1,4 @@
+// user32 subset: windows, messages, controls, dialogs, menus.
+#pragma once
+
+#include "qw_types.h"

@@ -4,5 +4,6 @@
 
 #include "qw_types.h"
 #include "qw_kernel.h"
-#include "qw_user.h"
 #include "qw_gdi.h"
+#include "qw_user.h"
+#include "qw_controls.h"

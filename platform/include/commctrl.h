@@ -1,0 +1,4 @@
+// comctl32 subset.
+#pragma once
+
+#include "windows.h"

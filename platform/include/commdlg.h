@@ -1,0 +1,4 @@
+// comdlg32 subset: file choosers.
+#pragma once
+
+#include "windows.h"

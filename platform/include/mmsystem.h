@@ -1,0 +1,4 @@
+// winmm subset: PlaySoundA.
+#pragma once
+
+#include "windows.h"

@@ -1,0 +1,4 @@
+// shell32 subset: the notification-area icon.
+#pragma once
+
+#include "windows.h"

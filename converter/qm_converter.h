@@ -61,7 +61,3 @@ private:
 
 // The program: args[0] is the program name. Always 0.
 int RunQuilmarImage(const std::vector<std::string>& args);
-
-// Splits a command line by the Windows rules (quotes, backslashes before quotes); the program
-// name is taken up to the first blank, or between quotes, as Windows does.
-std::vector<std::string> SplitCommandLine(const char* commandLine);

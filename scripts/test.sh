@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the normal build, the sanitizer build, and the
-# 32-bit Windows cross-build (compiled and linked).
+# 32-bit Windows cross-build (compiled, linked and checked to be PE32 i386 programs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +14,50 @@ run_suite() {  # dir, extra cmake args...
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
 }
 
+# Every program the Windows build defines must be a 32-bit PE (i386) that needs nothing beside
+# it but DLLs every Windows has; where wine is installed, the unattended ones are started.
+check_windows_programs() {  # build dir
+  local dir=$1 objdump=i686-w64-mingw32-objdump exe path header bad status=0
+  # The C runtime, winpthread, libstdc++ and zlib are linked in; only these come from the system.
+  local allowed='^(kernel32|user32|gdi32|winmm|ole32|oleaut32|comctl32|comdlg32|shell32|advapi32|msvcrt)\.dll$'
+  local programs
+  mapfile -t programs < <(ninja -C "$dir" -t targets all |
+    sed -n -E 's/^(.*\.exe): C(XX)?_EXECUTABLE_LINKER.*/\1/p' | sort -u)
+  if [ ${#programs[@]} -eq 0 ]; then
+    echo "no Windows programs defined yet"
+    return 0
+  fi
+  for exe in "${programs[@]}"; do
+    path=$dir/$exe
+    if [ ! -f "$path" ]; then
+      echo "FAIL $exe: not built"; status=1; continue
+    fi
+    header=$("$objdump" -f "$path" 2>/dev/null || true)
+    if ! grep -q 'file format pei-i386' <<<"$header" || ! grep -q 'architecture: i386' <<<"$header"; then
+      echo "FAIL $exe: not a 32-bit PE executable"; status=1; continue
+    fi
+    bad=$("$objdump" -p "$path" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | grep -Ev "$allowed" || true)
+    if [ -n "$bad" ]; then
+      echo "FAIL $exe: needs" $bad; status=1; continue
+    fi
+    echo "ok   $exe (PE32 i386)"
+  done
+  [ $status -eq 0 ] || return $status
+
+  if command -v wine >/dev/null 2>&1; then
+    export WINEDEBUG=-all WINEPREFIX=${WINEPREFIX:-$PWD/$dir/wineprefix}
+    for exe in "${programs[@]}"; do
+      case $(basename "$exe") in
+        QuilmarImage.exe)  # prints its usage and ends
+          timeout 120 wine "$dir/$exe" </dev/null >/dev/null ;;
+        *conformance*.exe)
+          (cd "$(dirname "$dir/$exe")" && timeout 600 wine "./$(basename "$exe")" </dev/null) ;;
+      esac
+    done
+    echo "ran under wine"
+  fi
+}
+
 echo "== build and test"
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== sanitizer build and test"
@@ -22,4 +66,5 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== Windows cross-build"
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-win -j "$jobs"
+check_windows_programs build-win
 echo "all suites passed"

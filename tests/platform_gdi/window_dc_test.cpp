@@ -1,0 +1,136 @@
+// DCs on windows: drawing reaches the window's surface at its client origin, children
+// are clipped to their client area, paint DCs to the update region, and DrawTextA is
+// logged for the headless `texts` line.
+#include "qw_headless.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+LRESULT CALLBACK plainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
+
+class WindowDc : public ::testing::Test {
+protected:
+    HWND top = nullptr;
+    void SetUp() override {
+        ASSERT_TRUE(qw_headless::start({}));
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = plainProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "GdiTestWindow";
+        RegisterClassA(&wc);  // a second registration in the same process fails harmlessly
+        top = CreateWindowExA(0, "GdiTestWindow", "gdi", WS_POPUP | WS_VISIBLE, 100, 50, 60, 40, nullptr, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(top, nullptr);
+        fill(top, RECT{0, 0, 60, 40}, RGB(255, 255, 255));
+    }
+    void TearDown() override {
+        if (top) DestroyWindow(top);
+    }
+    static void fill(HWND w, RECT r, COLORREF c) {
+        HDC dc = GetDC(w);
+        HBRUSH b = CreateSolidBrush(c);
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+        ReleaseDC(w, dc);
+    }
+};
+
+TEST_F(WindowDc, DrawingShowsOnScreenAtTheClientOrigin) {
+    HDC dc = GetDC(top);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetObjectType(dc), (DWORD)OBJ_DC);
+    RECT r{10, 10, 20, 20};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &r, red);
+    EXPECT_EQ(GetPixel(dc, 15, 15), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 60, 0), CLR_INVALID);  // beyond the client area
+    EXPECT_EQ(qw_headless::pixel(115, 65), RGB(255, 0, 0));
+    EXPECT_EQ(qw_headless::pixel(109, 60), RGB(255, 255, 255));
+    EXPECT_EQ(qw_headless::pixel(120, 70), RGB(255, 255, 255));  // right/bottom edges excluded
+
+    // A window DC as blit source and target: copy the red square 20 pixels right.
+    EXPECT_TRUE(BitBlt(dc, 30, 10, 10, 10, dc, 10, 10, SRCCOPY));
+    EXPECT_EQ(qw_headless::pixel(135, 65), RGB(255, 0, 0));
+    RECT client{};
+    EXPECT_EQ(GetClipBox(dc, &client), SIMPLEREGION);
+    EXPECT_EQ(client.right, 60);
+    EXPECT_EQ(client.bottom, 40);
+    DeleteObject(red);
+    EXPECT_EQ(ReleaseDC(top, dc), 1);
+    EXPECT_EQ(ReleaseDC(top, dc), 0);  // already released
+}
+
+TEST_F(WindowDc, ChildDrawsIntoItsParentClippedToItsClient) {
+    HWND child = CreateWindowExA(0, "GdiTestWindow", "", WS_CHILD | WS_VISIBLE, 10, 5, 20, 10, top, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(child, nullptr);
+    fill(child, RECT{-50, -50, 100, 100}, RGB(0, 0, 255));
+    EXPECT_EQ(qw_headless::pixel(110, 55), RGB(0, 0, 255));  // child's (0, 0)
+    EXPECT_EQ(qw_headless::pixel(129, 64), RGB(0, 0, 255));  // child's last pixel
+    EXPECT_EQ(qw_headless::pixel(130, 64), RGB(255, 255, 255));
+    EXPECT_EQ(qw_headless::pixel(109, 55), RGB(255, 255, 255));
+    EXPECT_EQ(qw_headless::pixel(110, 65), RGB(255, 255, 255));
+    DestroyWindow(child);
+}
+
+TEST_F(WindowDc, PaintDcIsClippedToTheUpdateRegion) {
+    ValidateRect(top, nullptr);
+    RECT bad{0, 0, 5, 5};
+    InvalidateRect(top, &bad, FALSE);
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(top, &ps);
+    ASSERT_NE(dc, nullptr);
+    RECT all{0, 0, 60, 40};
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    FillRect(dc, &all, green);
+    EndPaint(top, &ps);
+    DeleteObject(green);
+    EXPECT_EQ(qw_headless::pixel(102, 52), RGB(0, 255, 0));
+    EXPECT_EQ(qw_headless::pixel(106, 52), RGB(255, 255, 255));
+}
+
+TEST_F(WindowDc, DrawTextIsLoggedInScreenCoordinates) {
+    qw_headless::clearTexts();
+    HDC dc = GetDC(top);
+    SetTextColor(dc, RGB(1, 2, 3));
+    RECT r{5, 6, 55, 30};
+    DrawTextA(dc, "你好", -1, &r, DT_CENTER | DT_SINGLELINE);
+    ReleaseDC(top, dc);
+
+    HDC mem = CreateCompatibleDC(nullptr);
+    RECT m{1, 2, 3, 4};
+    DrawTextA(mem, "内存", 4, &m, DT_CALCRECT);  // measuring only: nothing shown, nothing logged
+    m = {1, 2, 3, 4};
+    DrawTextA(mem, "内存", 4, &m, 0);
+    DeleteDC(mem);
+
+    auto texts = qw_headless::texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].text, "\xE4\xBD\xA0\xE5\xA5\xBD");  // UTF-8
+    EXPECT_EQ(texts[0].rect.left, 105);
+    EXPECT_EQ(texts[0].rect.top, 56);
+    EXPECT_EQ(texts[0].rect.right, 155);
+    EXPECT_EQ(texts[0].colour, RGB(1, 2, 3));
+    EXPECT_EQ(texts[0].format, (UINT)(DT_CENTER | DT_SINGLELINE));
+    EXPECT_EQ(texts[1].rect.left, 1);  // memory DCs keep DC coordinates
+    EXPECT_EQ(texts[1].rect.bottom, 4);
+}
+
+TEST_F(WindowDc, DestroyedWindowsGiveNoDc) {
+    HWND w = CreateWindowExA(0, "GdiTestWindow", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                             GetModuleHandleA(nullptr), nullptr);
+    HDC dc = GetDC(w);
+    ASSERT_NE(dc, nullptr);
+    DestroyWindow(w);
+    RECT r{0, 0, 10, 10};
+    // Drawing on a DC whose window is gone does nothing and does not crash.
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(GetPixel(dc, 0, 0), CLR_INVALID);
+    ReleaseDC(w, dc);
+    EXPECT_EQ(GetDC(w), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// The driver table: what the window core asks of the display side (headless or GTK),
+// and the calls a driver makes into the core to deliver input. A driver never implements
+// Win32 semantics; it shows pixels and reports what the user did.
+#pragma once
+
+#include "windows.h"
+
+#include <cairo.h>
+
+enum QwChildChange {
+    QW_CHILD_CREATED,
+    QW_CHILD_DESTROYED,
+    QW_CHILD_MOVED,    // position or size
+    QW_CHILD_SHOWN,    // visibility changed
+    QW_CHILD_ENABLED,  // enabled state changed
+    QW_CHILD_TEXT,     // window text changed
+    QW_CHILD_STATE,    // control-specific state (check, selection, items...)
+};
+
+enum QwTrayAction { QW_TRAY_ADDED, QW_TRAY_MODIFIED, QW_TRAY_DELETED };
+
+struct QwDriver {
+    const char* name;
+
+    // Top-level windows. created/destroyed bracket every other call for that window.
+    void (*windowCreated)(HWND hwnd);
+    void (*windowDestroyed)(HWND hwnd);
+    void (*windowShown)(HWND hwnd, bool visible);
+    void (*windowMoved)(HWND hwnd, const RECT* windowOnScreen, const RECT* clientOnScreen);
+    void (*windowRegionChanged)(HWND hwnd, cairo_region_t* regionInWindowOrNull);
+    void (*windowZOrderChanged)(HWND hwnd);
+    void (*windowTextChanged)(HWND hwnd, const char* gbkText);
+    // New pixels in the window's surface (rectangle in window coordinates).
+    void (*pixelsChanged)(HWND hwnd, const RECT* rectInWindow);
+
+    // Child windows (controls), so a desktop driver can mirror them with native widgets.
+    void (*childChanged)(HWND hwnd, QwChildChange change);
+
+    void (*captureChanged)(HWND newCaptureOrNull);
+    void (*cursorChanged)(HCURSOR cursor);
+    void (*trayChanged)(QwTrayAction action, HWND hwnd, UINT id, const char* gbkTip);
+
+    // Nothing to do in a message loop: wait for input up to timeoutMs (INFINITE = until
+    // something arrives). Returns when input, a posted message or the timeout came.
+    void (*waitForInput)(DWORD timeoutMs);
+    // A message loop found its queue empty but will not wait (PeekMessage).
+    void (*idle)();
+
+    void (*desktopRect)(RECT* out);
+    bool (*chooseFile)(HWND owner, bool save, const char* filter, char* out, size_t outSize);
+
+    // Records for scripted runs; may be null (then nothing is kept).
+    void (*logEvent)(const char* gbkLine);
+    void (*textDrawn)(const char* gbkText, int length, const RECT* screenRect, COLORREF colour, UINT format);
+    // Another thread posted a message: a waiting driver should return from waitForInput.
+    void (*wake)();
+};
+
+// Installs the driver (once, before WinMain); the core keeps the pointer.
+void qw_set_driver(const QwDriver* driver);
+const QwDriver* qw_driver();
+
+// ---- Input from the driver into the core ----------------------------------------------
+enum QwMouseEvent { QW_MOUSE_MOVE, QW_MOUSE_LDOWN, QW_MOUSE_LUP, QW_MOUSE_RDOWN, QW_MOUSE_RUP };
+// Mouse at screen position (x, y). The target window is found when the program takes
+// the message off the queue (capture, shape, enabled state and z-order respected).
+void qw_input_mouse(QwMouseEvent event, int screenX, int screenY);
+// A key went down or up (virtual-key code); TranslateMessage makes WM_CHAR from it.
+void qw_input_key(UINT vk, bool down);
+// A character typed (GBK byte; a double-byte character is two calls), as WM_CHAR.
+void qw_input_char(BYTE ch);
+// Posts the tray icon's callback message as a click on it would (WM_LBUTTONUP, WM_LBUTTONDBLCLK...).
+bool qw_input_tray(UINT mouseMessage);
+// True when the thread's queue holds posted messages, WM_QUIT or input not yet taken.
+bool qw_input_pending();
+// True when some visible window has an update region (a WM_PAINT would be made).
+bool qw_paint_pending();
+// Milliseconds until the next timer is due (0 = due now), INFINITE without timers.
+DWORD qw_next_timer_in();
+HWND qw_active_toplevel();  // the active top-level window (the modal dialog while one is open)
+
+// At process end: frees every window without sending messages, as Windows drops the
+// windows of a process that ends.
+void qw_release_windows();
+
+// Composite of every visible top-level window, in z-order, shaped by its region, onto
+// an image of the desktop's size (drivers without a screen of their own use it).
+cairo_surface_t* qw_compose_screen();  // caller destroys

@@ -1,5 +1,6 @@
 // The thread's message queue: posted messages, WM_QUIT, input, WM_PAINT and WM_TIMER
 // in that order of priority, as Windows retrieves them.
+#include "sound/qw_sound.h"
 #include "wnd_internal.h"
 
 #include <algorithm>
@@ -337,9 +338,11 @@ DWORD nextTimerIn() {
 
 void waitForSomething() {
     const QwDriver* d = qw_driver();
-    DWORD t = nextTimerIn();
+    // Music completion is found by polling its pipelines, so never sleep past it.
+    DWORD t = std::min(nextTimerIn(), qw_sound_wait_hint());
     if (d && d->waitForInput) d->waitForInput(t);
     else Sleep(t == INFINITE ? 10 : std::min<DWORD>(t, 10));
+    qw_sound_poll();
 }
 
 }  // namespace
@@ -465,6 +468,12 @@ BOOL WINAPI PeekMessageA(LPMSG m, HWND h, UINT lo, UINT hi, UINT flags) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
+    if (takeMessage(m, h, lo, hi, (flags & PM_REMOVE) != 0)) {
+        if (flags & PM_REMOVE) g_lastMsg = *m;
+        return TRUE;
+    }
+    // A pipeline that finished may post its notification now.
+    qw_sound_poll();
     if (takeMessage(m, h, lo, hi, (flags & PM_REMOVE) != 0)) {
         if (flags & PM_REMOVE) g_lastMsg = *m;
         return TRUE;

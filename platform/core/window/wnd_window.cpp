@@ -1,5 +1,6 @@
 // Window classes and windows: creation, destruction, geometry, z-order, visibility,
 // activation, focus, capture, text, window longs, regions.
+#include "controls/ctl_internal.h"
 #include "wnd_internal.h"
 
 #include <algorithm>
@@ -726,6 +727,8 @@ ULONG_PTR WINAPI SetClassLongPtrA(HWND h, int idx, LONG_PTR v) {
 
 HWND WINAPI CreateWindowExA(DWORD ex, LPCSTR className, LPCSTR name, DWORD style, int x, int y, int cx, int cy,
                             HWND parent, HMENU menu, HINSTANCE inst, LPVOID param) {
+    // The system's control classes exist in every process, before any call that would register them.
+    qw_register_control_classes();
     WndClass* cls = findClass(className);
     if (!cls) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);

@@ -4,7 +4,7 @@
 
 QM_AppContext::QM_AppContext() {
     // Until "SYSTEM.dat" is read the block is all zero, not the first-start defaults.
-    std::memset(&settings, 0, sizeof settings);
+    std::memset(static_cast<void*>(&settings), 0, sizeof settings);
 }
 
 QM_AppContext& AppContext() {

@@ -211,14 +211,12 @@ TEST_F(WindowTest, ScriptTypesGbkAndPressesButtonsOfTheActiveWindow) {
         if (m.hwnd == edit && m.msg == WM_CHAR) typed += (char)m.wp;
     EXPECT_EQ(typed, "雾a");  // GBK bytes, one WM_CHAR each
 
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = recordingProc;
-    wc.lpszClassName = "Button";
-    RegisterClassA(&wc);
+    // Real buttons, subclassed so the clicks they get are recorded.
     HWND ok = CreateWindowExA(0, "BUTTON", "确定(&O)", WS_CHILD | WS_VISIBLE, 150, 150, 60, 20, h, (HMENU)1, nullptr,
                               nullptr);
     HWND cancel = CreateWindowExA(0, "BUTTON", "取消", WS_CHILD | WS_VISIBLE | WS_DISABLED, 220, 150, 60, 20, h,
                                   (HMENU)2, nullptr, nullptr);
+    for (HWND b : {ok, cancel}) SetWindowLongPtrA(b, GWLP_WNDPROC, (LONG_PTR)recordingProc);
     struct Case {
         std::string line;
         HWND clicked;
@@ -232,12 +230,12 @@ TEST_F(WindowTest, ScriptTypesGbkAndPressesButtonsOfTheActiveWindow) {
         EXPECT_EQ(qw_headless::runLine(c.line, &err), c.clicked != nullptr) << c.line << " " << err;
         pump();
         if (c.clicked) {
-            EXPECT_EQ(countOf(c.clicked, WM_LBUTTONDOWN), 1) << c.line;
+            // Button is a CS_DBLCLKS class: a second click on the same spot is a double click.
+            EXPECT_EQ(countOf(c.clicked, WM_LBUTTONDOWN) + countOf(c.clicked, WM_LBUTTONDBLCLK), 1) << c.line;
         }
         EXPECT_EQ(countOf(cancel, WM_LBUTTONDOWN), 0) << c.line;
     }
     DestroyWindow(h);
-    UnregisterClassA("Button", nullptr);
 }
 
 TEST_F(WindowTest, RelativePositionsUseTheActiveWindowsClientArea) {

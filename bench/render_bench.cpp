@@ -1,0 +1,126 @@
+// Composition of a fully marked 480 x 272 frame against a memcpy of the layer bytes it
+// reads, and the zoom-2 picture against a memcpy of the doubled buffer.
+#include "qm_compositor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int W = 480, H = 272;
+
+// A frame shaped like the game's: a background in layer 0, the skin frame in layer 1 (opaque
+// border, transparent middle), a role and a CG picture in layers 2 and 4, the dialog box's
+// blend in layers 5 and 6 over the lower third, a few buttons in layer 7.
+void fillLayers(Compositor& c, bool backgroundOnly = false) {
+    auto indexed = [](int w, int h, auto index, auto palette) {
+        auto img = std::make_unique<QM_Image_I8>();
+        img->Create(w, h, nullptr);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) img->pixels[y * w + x] = (uint8_t)index(x, y);
+        uint8_t pal[768];
+        for (int i = 0; i < 256; ++i) palette(i, pal + i * 3);
+        img->SetPalette(pal);
+        return img;
+    };
+    auto colour = [](int w, int h, auto pixel) {
+        auto img = std::make_unique<QM_Image_BGR24>();
+        img->Create(w, h, nullptr);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) pixel(x, y, img->pixels + (y * w + x) * 3);
+        return img;
+    };
+    auto greenAt0 = [](int i, uint8_t* p) {
+        p[0] = (uint8_t)(i == 0 ? 0 : i);
+        p[1] = (uint8_t)(i == 0 ? 255 : 255 - i);
+        p[2] = (uint8_t)(i == 0 ? 0 : i / 2);
+    };
+    QM_ChangeMask* m = c.mask();
+    auto ground = indexed(W, H, [](int x, int y) { return 1 + (x / 8 + y / 8) % 200; }, greenAt0);
+    c.layer(0)->drawImage(0, 0, ground.get(), m);
+    if (backgroundOnly) return;
+    auto skin = indexed(
+        W, H, [](int x, int y) { return (x < 12 || x >= W - 12 || y < 12 || y >= H - 30) ? 1 + (x + y) % 50 : 0; },
+        greenAt0);
+    c.layer(1)->drawImage(0, 0, skin.get(), m);
+    auto role = colour(160, 220, [](int x, int y, uint8_t* p) {
+        bool in = (x - 80) * (x - 80) + (y - 110) * (y - 110) / 2 < 70 * 70;
+        p[0] = in ? (uint8_t)x : 0, p[1] = in ? (uint8_t)y : 255, p[2] = in ? 90 : 0;
+    });
+    c.layer(2)->drawImage(300, 30, role.get(), m);
+    auto cg = colour(200, 120, [](int x, int y, uint8_t* p) { p[0] = (uint8_t)(x + y), p[1] = 40, p[2] = (uint8_t)x; });
+    c.layer(4)->drawImage(60, 110, cg.get(), m);
+    auto amount = indexed(W - 40, 80, [](int, int) { return 1; }, [](int i, uint8_t* p) {
+        p[0] = i == 0 ? 0 : 160, p[1] = i == 0 ? 255 : 160, p[2] = i == 0 ? 0 : 160;
+    });
+    c.layer(5)->drawImage(20, 14, amount.get(), m);
+    auto box = indexed(W - 40, 80, [](int x, int y) { return 1 + (x + 3 * y) % 100; }, greenAt0);
+    c.layer(6)->drawImage(20, 14, box.get(), m);
+    auto button = colour(48, 24, [](int x, int, uint8_t* p) { p[0] = 200, p[1] = (uint8_t)(x * 4), p[2] = 30; });
+    for (int i = 0; i < 6; ++i) c.layer(7)->drawImage(20 + i * 70, H - 28, button.get(), m);
+}
+
+// Argument 0: the game-like frame; 1: only the background layer (every pixel reads all layers).
+void BM_ComposeFullFrame(benchmark::State& state) {
+    Compositor c;
+    c.init(W, H, nullptr);
+    fillLayers(c, state.range(0) == 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memset(c.mask()->bytes, 1, (size_t)W * H);
+        state.ResumeTiming();
+        c.compose();
+        benchmark::DoNotOptimize(c.composite());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * (int64_t)W * H * (5 * 3 + 3));
+}
+BENCHMARK(BM_ComposeFullFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The bytes compose reads for a full frame: five 24-bit layers, three indexed ones
+// (layer 6 is read only where layer 5 blends, counted in full here).
+void BM_MemcpyLayerBytes(benchmark::State& state) {
+    const size_t n = (size_t)W * H * (5 * 3 + 3);
+    std::vector<uint8_t> src(n, 1), dst(n);
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), n);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * (int64_t)n);
+}
+BENCHMARK(BM_MemcpyLayerBytes)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildZoom2(benchmark::State& state) {
+    Compositor c;
+    c.init(W, H, nullptr);
+    fillLayers(c);
+    c.compose();
+    std::vector<uint8_t> doubled((size_t)W * H * 12);
+    for (auto _ : state) {
+        QM_BuildZoom2(c.composite(), W, H, doubled.data());
+        benchmark::DoNotOptimize(doubled.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * (int64_t)doubled.size());
+}
+BENCHMARK(BM_BuildZoom2)->Unit(benchmark::kMicrosecond);
+
+void BM_MemcpyDoubledBuffer(benchmark::State& state) {
+    const size_t n = (size_t)W * H * 12;
+    std::vector<uint8_t> src(n, 1), dst(n);
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), n);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * (int64_t)n);
+}
+BENCHMARK(BM_MemcpyDoubledBuffer)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,208 @@
+#include "qm_layer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Destination rectangle [x0, x1) x [y0, y1) of a clipped copy; the source pixel of
+// destination (c, r) is (c + dx, r + dy).
+struct Clip {
+    int64_t x0, x1, y0, y1, dx, dy;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+// A w x h block at (x, y) on a W x H target, reading from (sx, sy) of an iw x ih source
+// (iw < 0: no source). 64-bit, so no position or size can overflow.
+Clip clipBlock(int64_t x, int64_t y, int64_t w, int64_t h, int64_t W, int64_t H, int64_t sx = 0, int64_t sy = 0,
+               int64_t iw = -1, int64_t ih = -1) {
+    Clip c{std::max<int64_t>(x, 0), std::min(x + w, W), std::max<int64_t>(y, 0), std::min(y + h, H), sx - x, sy - y};
+    if (iw >= 0) {
+        c.x0 = std::max(c.x0, x - sx);
+        c.x1 = std::min(c.x1, x - sx + iw);
+        c.y0 = std::max(c.y0, y - sy);
+        c.y1 = std::min(c.y1, y - sy + ih);
+    }
+    return c;
+}
+
+void markRows(QM_ChangeMask* mask, const Clip& c) {
+    if (!mask || !mask->bytes) return;
+    int64_t x0 = c.x0, x1 = std::min<int64_t>(c.x1, mask->width);
+    int64_t y1 = std::min<int64_t>(c.y1, mask->height);
+    if (x0 >= x1) return;
+    for (int64_t r = c.y0; r < y1; ++r) std::memset(mask->bytes + r * mask->width + x0, 1, (size_t)(x1 - x0));
+}
+
+void markPixel(QM_ChangeMask* mask, int64_t px, int64_t py) {
+    if (mask && mask->bytes && px < mask->width && py < mask->height) mask->bytes[py * mask->width + px] = 1;
+}
+
+// An image whose pixels can be read: the buffer exists and matches a known kind.
+bool readable(QM_QuilmarImage* img) {
+    return img && img->pixels && img->width > 0 && img->height > 0 &&
+           (img->kind == QM_IMAGE_BGR24 || img->kind == QM_IMAGE_I8);
+}
+
+const uint8_t kBlackPalette[QM_IMAGE_PALETTE_SIZE] = {};
+
+const uint8_t* paletteOf(QM_QuilmarImage* img) {
+    const uint8_t* p = img->Palette();
+    return p ? p : kBlackPalette;  // an indexed image without a palette shows black
+}
+
+// Copies one clipped block of `img` into a 24-bit pixel buffer of width W.
+void copyInto24(uint8_t* dst, int64_t W, const Clip& c, QM_QuilmarImage* img) {
+    int64_t n = c.x1 - c.x0;
+    int64_t iw = img->width;
+    if (img->kind == QM_IMAGE_BGR24) {
+        for (int64_t r = c.y0; r < c.y1; ++r)
+            std::memcpy(dst + (r * W + c.x0) * 3, img->pixels + ((r + c.dy) * iw + c.x0 + c.dx) * 3, (size_t)n * 3);
+        return;
+    }
+    const uint8_t* pal = paletteOf(img);
+    for (int64_t r = c.y0; r < c.y1; ++r) {
+        uint8_t* d = dst + (r * W + c.x0) * 3;
+        const uint8_t* s = img->pixels + (r + c.dy) * iw + c.x0 + c.dx;
+        for (int64_t i = 0; i < n; ++i, d += 3) std::memcpy(d, pal + s[i] * 3, 3);
+    }
+}
+
+// Target position of source index k: truncate(origin + k * (size / count)), the origin
+// first rounded to a 32-bit float; INT64_MIN when it lies outside any layer.
+int64_t scatterPosition(int32_t origin, int64_t k, double ratio) {
+    double v = (double)(float)origin + (double)k * ratio;
+    if (!(v > -2147483648.0 && v < 2147483648.0)) return INT64_MIN;
+    return (int64_t)v;
+}
+
+}  // namespace
+
+// ---- QM_Layer
+
+QM_Layer::~QM_Layer() { delete image_; }
+
+int32_t QM_Layer::width() const { return image_ && image_->pixels ? image_->width : 0; }
+
+int32_t QM_Layer::height() const { return image_ && image_->pixels ? image_->height : 0; }
+
+// ---- QM_LayerBGR24
+
+QM_LayerBGR24::QM_LayerBGR24() { image_ = new QM_Image_BGR24; }
+
+int32_t QM_LayerBGR24::kind() { return image_->kind; }
+
+QM_QuilmarImage* QM_LayerBGR24::image() { return image_; }
+
+bool QM_LayerBGR24::create(int32_t w, int32_t h) {
+    if (!image_->Create(w, h, nullptr)) return false;
+    uint8_t* p = image_->pixels;
+    size_t n = (size_t)w * (size_t)h;
+    for (size_t i = 0; i < n; ++i, p += 3) p[1] = 255;  // zero-filled: blue and red already 0
+    return true;
+}
+
+bool QM_LayerBGR24::drawImagePart(int32_t x, int32_t y, int32_t w, int32_t h, QM_QuilmarImage* img,
+                                  int32_t sourceX, int32_t sourceY, QM_ChangeMask* mask) {
+    if (!readable(img) || !image_->pixels) return false;
+    Clip c = clipBlock(x, y, w, h, width(), height(), sourceX, sourceY, img->width, img->height);
+    if (c.empty()) return true;
+    copyInto24(image_->pixels, width(), c, img);
+    markRows(mask, c);
+    return true;
+}
+
+bool QM_LayerBGR24::drawImageScaled(int32_t x, int32_t y, int32_t w, int32_t h, QM_QuilmarImage* img,
+                                    QM_ChangeMask* mask) {
+    if (!readable(img) || !image_->pixels) return false;
+    const int64_t W = width(), H = height(), iw = img->width, ih = img->height;
+    // The mapping of a column depends on the column alone: work it out once per column.
+    const double rx = (double)w / (double)iw, ry = (double)h / (double)ih;
+    std::vector<int64_t> cols((size_t)iw);
+    for (int64_t j = 0; j < iw; ++j) cols[(size_t)j] = scatterPosition(x, j, rx);
+    const uint8_t* pal = img->kind == QM_IMAGE_I8 ? paletteOf(img) : nullptr;
+    uint8_t* dst = image_->pixels;
+    for (int64_t i = 0; i < ih; ++i) {
+        int64_t py = scatterPosition(y, i, ry);
+        const uint8_t* srow = img->pixels + i * iw * (pal ? 1 : 3);
+        for (int64_t j = 0; j < iw; ++j) {
+            int64_t px = cols[(size_t)j];
+            if (px >= W) continue;
+            if (py >= H && px >= 0) return true;  // the first position past the last pixel ends it all
+            if (px < 0 || py < 0) continue;       // left of or below the layer: never written
+            int64_t p = py * W + px;
+            std::memcpy(dst + p * 3, pal ? pal + srow[j] * 3 : srow + j * 3, 3);
+            markPixel(mask, px, py);
+        }
+    }
+    return true;
+}
+
+bool QM_LayerBGR24::drawImage(int32_t x, int32_t y, QM_QuilmarImage* img, QM_ChangeMask* mask) {
+    if (!readable(img)) return false;
+    return drawImagePart(x, y, img->width, img->height, img, 0, 0, mask);
+}
+
+void QM_LayerBGR24::clearRect(int32_t x, int32_t y, int32_t h, int32_t w, QM_ChangeMask* mask) {
+    if (!image_->pixels) return;
+    Clip c = clipBlock(x, y, w, h, width(), height());
+    if (c.empty()) return;
+    for (int64_t r = c.y0; r < c.y1; ++r) {
+        uint8_t* d = image_->pixels + (r * width() + c.x0) * 3;
+        for (int64_t i = c.x0; i < c.x1; ++i, d += 3) d[0] = 0, d[1] = 255, d[2] = 0;
+    }
+    markRows(mask, c);
+}
+
+void QM_LayerBGR24::clearAll() {
+    if (image_->pixels) std::memset(image_->pixels, 0, image_->PixelSize());
+}
+
+// ---- QM_LayerI8
+
+QM_LayerI8::QM_LayerI8() { image_ = new QM_Image_I8; }
+
+int32_t QM_LayerI8::kind() { return image_->kind; }
+
+QM_QuilmarImage* QM_LayerI8::image() { return image_; }
+
+bool QM_LayerI8::create(int32_t w, int32_t h) {
+    if (!image_->Create(w, h, nullptr) || !image_->SetPalette(nullptr)) return false;
+    image_->Palette()[1] = 255;  // entry 0 = key green
+    return true;
+}
+
+bool QM_LayerI8::drawImagePart(int32_t, int32_t, int32_t, int32_t, QM_QuilmarImage*, int32_t, int32_t,
+                               QM_ChangeMask*) {
+    return false;
+}
+
+bool QM_LayerI8::drawImageScaled(int32_t, int32_t, int32_t, int32_t, QM_QuilmarImage*, QM_ChangeMask*) {
+    return true;
+}
+
+bool QM_LayerI8::drawImage(int32_t x, int32_t y, QM_QuilmarImage* img, QM_ChangeMask* mask) {
+    if (!readable(img) || img->kind != QM_IMAGE_I8 || !image_->pixels || !image_->Palette()) return false;
+    Clip c = clipBlock(x, y, img->width, img->height, width(), height(), 0, 0, img->width, img->height);
+    if (!c.empty()) {
+        for (int64_t r = c.y0; r < c.y1; ++r)
+            std::memcpy(image_->pixels + r * width() + c.x0, img->pixels + (r + c.dy) * img->width + c.x0 + c.dx,
+                        (size_t)(c.x1 - c.x0));
+        markRows(mask, c);
+    }
+    std::memcpy(image_->Palette(), paletteOf(img), QM_IMAGE_PALETTE_SIZE);
+    return true;
+}
+
+void QM_LayerI8::clearRect(int32_t x, int32_t y, int32_t h, int32_t w, QM_ChangeMask* mask) {
+    if (!image_->pixels) return;
+    Clip c = clipBlock(x, y, w, h, width(), height());
+    if (c.empty()) return;
+    for (int64_t r = c.y0; r < c.y1; ++r) std::memset(image_->pixels + r * width() + c.x0, 0, (size_t)(c.x1 - c.x0));
+    markRows(mask, c);
+}
+
+void QM_LayerI8::clearAll() {
+    if (image_->pixels) std::memset(image_->pixels, 0, image_->PixelSize());
+}

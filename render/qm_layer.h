@@ -1,0 +1,98 @@
+// Layers: full-frame picture planes that pages and controls draw into. Rows run bottom-up
+// (row 0 is the bottom row of the screen); every pixel a drawing operation writes is marked
+// in the change mask so that composition stays incremental.
+#pragma once
+
+#include "qm_image.h"
+
+#include <cstdint>
+
+// One byte per frame pixel, addressed like a layer (row * width + column); 1 = merge again.
+// Layer operations only ever set bytes, and only inside width x height.
+struct QM_ChangeMask {
+    uint8_t* bytes = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// Layer row of an image of `imageHeight` rows whose top edge is at screen row `top`.
+inline int32_t QM_LayerRow(int32_t frameHeight, int32_t top, int32_t imageHeight) {
+    return frameHeight - top - imageHeight;
+}
+
+// Key green (blue 0, green 255, red 0): transparent wherever layers are merged.
+inline bool QM_IsKeyGreen(const uint8_t* bgr) { return bgr[0] == 0 && bgr[1] == 255 && bgr[2] == 0; }
+
+// Positions outside the layer, negative ones included, are clipped, and so is every part of
+// a source window that lies outside its image; a null mask marks nothing.
+class QM_Layer {
+public:
+    QM_Layer() = default;
+    QM_Layer(const QM_Layer&) = delete;
+    QM_Layer& operator=(const QM_Layer&) = delete;
+
+    virtual int32_t kind() = 0;
+    virtual QM_QuilmarImage* image() = 0;
+    virtual bool create(int32_t width, int32_t height) = 0;
+    virtual bool drawImagePart(int32_t x, int32_t y, int32_t width, int32_t height, QM_QuilmarImage* img,
+                               int32_t sourceX, int32_t sourceY, QM_ChangeMask* mask) = 0;
+    virtual bool drawImageScaled(int32_t x, int32_t y, int32_t width, int32_t height, QM_QuilmarImage* img,
+                                 QM_ChangeMask* mask) = 0;
+    virtual bool drawImage(int32_t x, int32_t y, QM_QuilmarImage* img, QM_ChangeMask* mask) = 0;
+    // Height comes before width.
+    virtual void clearRect(int32_t x, int32_t y, int32_t height, int32_t width, QM_ChangeMask* mask) = 0;
+    virtual void clearAll() = 0;
+    virtual ~QM_Layer();
+
+    // Size of the layer; 0 x 0 until a successful create.
+    int32_t width() const;
+    int32_t height() const;
+
+protected:
+    QM_QuilmarImage* image_ = nullptr;  // owned
+};
+
+// 24-bit colour pixels, blue-green-red.
+class QM_LayerBGR24 : public QM_Layer {
+public:
+    QM_LayerBGR24();
+    int32_t kind() override;
+    QM_QuilmarImage* image() override;
+    // Every pixel key green.
+    bool create(int32_t width, int32_t height) override;
+    // Copies a width x height window of the image from (sourceX, sourceY); 24-bit and
+    // indexed images (through their palette).
+    bool drawImagePart(int32_t x, int32_t y, int32_t width, int32_t height, QM_QuilmarImage* img,
+                       int32_t sourceX, int32_t sourceY, QM_ChangeMask* mask) override;
+    // Forward nearest-neighbour scatter onto width x height at (x, y): gaps keep their content.
+    bool drawImageScaled(int32_t x, int32_t y, int32_t width, int32_t height, QM_QuilmarImage* img,
+                         QM_ChangeMask* mask) override;
+    // The whole image; green pixels are copied like any other and become transparent.
+    bool drawImage(int32_t x, int32_t y, QM_QuilmarImage* img, QM_ChangeMask* mask) override;
+    // Key green, marked.
+    void clearRect(int32_t x, int32_t y, int32_t height, int32_t width, QM_ChangeMask* mask) override;
+    // Opaque black; the mask is not touched.
+    void clearAll() override;
+};
+
+// 8-bit indices into the layer's one palette (a fresh layer: entry 0 key green, the rest black).
+class QM_LayerI8 : public QM_Layer {
+public:
+    QM_LayerI8();
+    int32_t kind() override;
+    QM_QuilmarImage* image() override;
+    bool create(int32_t width, int32_t height) override;
+    // Not supported by indexed layers: nothing happens (false).
+    bool drawImagePart(int32_t x, int32_t y, int32_t width, int32_t height, QM_QuilmarImage* img,
+                       int32_t sourceX, int32_t sourceY, QM_ChangeMask* mask) override;
+    // Not supported by indexed layers: nothing happens (true).
+    bool drawImageScaled(int32_t x, int32_t y, int32_t width, int32_t height, QM_QuilmarImage* img,
+                         QM_ChangeMask* mask) override;
+    // Indexed images only: copies the indices, then replaces the whole layer's palette with
+    // the image's (all black when the image has none), recolouring what was drawn before.
+    bool drawImage(int32_t x, int32_t y, QM_QuilmarImage* img, QM_ChangeMask* mask) override;
+    // Index 0, marked.
+    void clearRect(int32_t x, int32_t y, int32_t height, int32_t width, QM_ChangeMask* mask) override;
+    // Index 0 everywhere; the mask is not touched.
+    void clearAll() override;
+};

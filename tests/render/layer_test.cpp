@@ -1,0 +1,360 @@
+// Layers: fresh state, clipped copies and exactly which mask bytes they set, the indexed
+// layer's palette, the scaled scatter and the two clears.
+#include "render_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+namespace {
+
+constexpr int LW = 16, LH = 8;
+
+struct Frame {
+    std::vector<uint8_t> maskBytes = std::vector<uint8_t>(LW * LH, 0);
+    QM_ChangeMask mask{maskBytes.data(), LW, LH};
+    int marked() const {
+        int n = 0;
+        for (uint8_t b : maskBytes) n += b != 0;
+        return n;
+    }
+};
+
+TEST(LayerCreate, FreshLayersAreFullyTransparent) {
+    QM_LayerBGR24 colour;
+    QM_LayerI8 indexed;
+    EXPECT_EQ(colour.width(), 0);  // empty until created
+    ASSERT_TRUE(colour.create(LW, LH));
+    ASSERT_TRUE(indexed.create(LW, LH));
+    EXPECT_EQ(colour.kind(), QM_IMAGE_BGR24);
+    EXPECT_EQ(indexed.kind(), QM_IMAGE_I8);
+    for (int y = 0; y < LH; ++y)
+        for (int x = 0; x < LW; ++x) {
+            EXPECT_EQ(layerColour(&colour, x, y), kGreen);
+            EXPECT_EQ(indexed.image()->pixels[y * LW + x], 0);
+        }
+    const uint8_t* pal = indexed.image()->Palette();
+    ASSERT_NE(pal, nullptr);
+    EXPECT_EQ((Bgr{pal[0], pal[1], pal[2]}), kGreen);
+    for (int i = 3; i < 768; ++i) ASSERT_EQ(pal[i], 0) << "palette byte " << i;
+}
+
+// A placed copy: what ends up where, checked pixel by pixel against the rule "a layer pixel
+// takes the image pixel that lands on it, if that image pixel exists".
+struct CopyCase {
+    const char* name;
+    int x, y, w, h, sx, sy;  // w, h < 0: drawImage (the whole image)
+    int iw, ih;
+    int expectMarked;
+};
+
+const CopyCase kCopies[] = {
+    {"inside", 2, 1, -1, -1, 0, 0, 5, 3, 15},
+    {"right edge cuts columns", 13, 0, -1, -1, 0, 0, 5, 2, 6},
+    {"top edge cuts rows", 0, 6, -1, -1, 0, 0, 3, 4, 6},
+    {"at the right edge draws nothing", LW, 0, -1, -1, 0, 0, 3, 3, 0},
+    {"above the top draws nothing", 0, LH, -1, -1, 0, 0, 3, 3, 0},
+    {"negative x keeps the visible part", -3, 2, -1, -1, 0, 0, 5, 2, 4},
+    {"negative y keeps the visible part", 4, -2, -1, -1, 0, 0, 2, 5, 6},
+    {"entirely left of the layer", -10, 0, -1, -1, 0, 0, 5, 2, 0},
+    {"far away positions do not overflow", INT_MAX - 2, INT_MAX - 2, -1, -1, 0, 0, 5, 5, 0},
+    {"far negative positions do not overflow", INT_MIN + 1, INT_MIN + 1, -1, -1, 0, 0, 5, 5, 0},
+};
+const CopyCase kPartCopies[] = {
+    {"part: a window of the image", 1, 1, 3, 2, 2, 1, 6, 4, 6},
+    {"part: window running off the image", 0, 0, 4, 3, 4, 2, 6, 4, 4},
+    {"part: negative source start", 5, 3, 4, 2, -2, 0, 6, 4, 4},
+    {"part: window larger than the layer", -1, -1, 40, 40, 0, 0, 30, 30, LW * LH},
+};
+
+class LayerCopy : public ::testing::TestWithParam<CopyCase> {};
+class IndexedLayerCopy : public ::testing::TestWithParam<CopyCase> {};
+
+TEST_P(LayerCopy, ColourLayerTakesExactlyTheLandingPixels) {
+    const CopyCase& c = GetParam();
+    for (bool indexedSource : {false, true}) {
+        SCOPED_TRACE(indexedSource ? "indexed image" : "24-bit image");
+        QM_LayerBGR24 layer;
+        ASSERT_TRUE(layer.create(LW, LH));
+        Frame f;
+        std::unique_ptr<QM_QuilmarImage> img;
+        if (indexedSource)
+            img = makeI8(c.iw, c.ih);
+        else
+            img = makeBgr(c.iw, c.ih);
+        bool whole = c.w < 0;
+        int w = whole ? c.iw : c.w, h = whole ? c.ih : c.h;
+        if (whole)
+            layer.drawImage(c.x, c.y, img.get(), &f.mask);
+        else
+            layer.drawImagePart(c.x, c.y, c.w, c.h, img.get(), c.sx, c.sy, &f.mask);
+        for (int y = 0; y < LH; ++y)
+            for (int x = 0; x < LW; ++x) {
+                int64_t ix = (int64_t)x - c.x + c.sx, iy = (int64_t)y - c.y + c.sy;
+                bool lands = x - (int64_t)c.x >= 0 && x - (int64_t)c.x < w && y - (int64_t)c.y >= 0 &&
+                             y - (int64_t)c.y < h && ix >= 0 && ix < c.iw && iy >= 0 && iy < c.ih;
+                Bgr want = kGreen;
+                if (lands)
+                    want = indexedSource ? paletteEntry(patternIndex((int)ix, (int)iy)) : patternPixel((int)ix, (int)iy);
+                ASSERT_EQ(layerColour(&layer, x, y), want) << c.name << " at " << x << "," << y;
+                ASSERT_EQ(f.maskBytes[y * LW + x], lands ? 1 : 0) << c.name << " mask at " << x << "," << y;
+            }
+        EXPECT_EQ(f.marked(), c.expectMarked) << c.name;
+    }
+}
+
+TEST_P(IndexedLayerCopy, CopiesIndicesWithTheSameClipping) {
+    const CopyCase& c = GetParam();
+    QM_LayerI8 layer;
+    ASSERT_TRUE(layer.create(LW, LH));
+    Frame f;
+    auto img = makeI8(c.iw, c.ih);
+    EXPECT_TRUE(layer.drawImage(c.x, c.y, img.get(), &f.mask));
+    for (int y = 0; y < LH; ++y)
+        for (int x = 0; x < LW; ++x) {
+            int64_t ix = (int64_t)x - c.x, iy = (int64_t)y - c.y;
+            bool lands = ix >= 0 && ix < c.iw && iy >= 0 && iy < c.ih;
+            ASSERT_EQ(layer.image()->pixels[y * LW + x], lands ? patternIndex((int)ix, (int)iy) : 0)
+                << c.name << " at " << x << "," << y;
+        }
+    EXPECT_EQ(f.marked(), c.expectMarked) << c.name;
+}
+
+std::string caseName(const ::testing::TestParamInfo<CopyCase>& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!isalnum((unsigned char)ch)) ch = '_';
+    return n;
+}
+INSTANTIATE_TEST_SUITE_P(Whole, LayerCopy, ::testing::ValuesIn(kCopies), caseName);
+INSTANTIATE_TEST_SUITE_P(Part, LayerCopy, ::testing::ValuesIn(kPartCopies), caseName);
+INSTANTIATE_TEST_SUITE_P(Whole, IndexedLayerCopy, ::testing::ValuesIn(kCopies), caseName);
+
+TEST(LayerCopy, WideImageAtTheRightOfAFullFrameMarksOnlyWhatFits) {
+    QM_LayerBGR24 layer;
+    ASSERT_TRUE(layer.create(480, 272));
+    std::vector<uint8_t> maskBytes(480 * 272, 0);
+    QM_ChangeMask mask{maskBytes.data(), 480, 272};
+    auto img = makeBgr(100, 50);
+    layer.drawImage(400, 10, img.get(), &mask);
+    int marked = 0;
+    for (uint8_t b : maskBytes) marked += b;
+    EXPECT_EQ(marked, 80 * 50);
+    EXPECT_EQ(layerColour(&layer, 479, 59), patternPixel(79, 49));
+    EXPECT_EQ(layerColour(&layer, 399, 10), kGreen);
+}
+
+TEST(LayerMask, SmallerOrNarrowerMaskIsNeverWrittenOutside) {
+    // The mask buffer carries a guard zone; the mask claims only part of the layer.
+    struct MaskCase {
+        int mw, mh;
+    } cases[] = {{8, 4}, {16, 2}, {3, 8}, {0, 0}};
+    for (auto mc : cases) {
+        SCOPED_TRACE(testing::Message() << mc.mw << "x" << mc.mh);
+        std::vector<uint8_t> bytes(LW * LH + 64, 0xEE);
+        std::fill(bytes.begin(), bytes.begin() + mc.mw * mc.mh, 0);
+        QM_ChangeMask mask{bytes.data(), mc.mw, mc.mh};
+        QM_LayerBGR24 colour;
+        QM_LayerI8 indexed;
+        ASSERT_TRUE(colour.create(LW, LH));
+        ASSERT_TRUE(indexed.create(LW, LH));
+        auto big = makeBgr(LW, LH);
+        auto bigI8 = makeI8(LW, LH);
+        colour.drawImage(0, 0, big.get(), &mask);
+        colour.drawImageScaled(0, 0, LW, LH, big.get(), &mask);
+        colour.clearRect(0, 0, LH, LW, &mask);
+        indexed.drawImage(0, 0, bigI8.get(), &mask);
+        indexed.clearRect(0, 0, LH, LW, &mask);
+        for (int i = 0; i < mc.mw * mc.mh; ++i) ASSERT_EQ(bytes[i], 1) << i;
+        for (size_t i = mc.mw * mc.mh; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], 0xEE) << i;
+    }
+}
+
+TEST(LayerMask, NullMaskStillDraws) {
+    QM_LayerBGR24 layer;
+    ASSERT_TRUE(layer.create(LW, LH));
+    auto img = makeBgr(2, 2);
+    EXPECT_TRUE(layer.drawImage(1, 1, img.get(), nullptr));
+    EXPECT_EQ(layerColour(&layer, 2, 2), patternPixel(1, 1));
+}
+
+TEST(LayerImages, UnusableImagesAndWrongKindsDrawNothing) {
+    QM_LayerBGR24 colour;
+    QM_LayerI8 indexed;
+    ASSERT_TRUE(colour.create(LW, LH));
+    ASSERT_TRUE(indexed.create(LW, LH));
+    Frame f;
+    QM_Image_BGR24 empty;  // never created: no pixels
+    auto bgr = makeBgr(4, 4);
+    auto i8 = makeI8(4, 4);
+    EXPECT_FALSE(colour.drawImage(0, 0, nullptr, &f.mask));
+    EXPECT_FALSE(colour.drawImage(0, 0, &empty, &f.mask));
+    EXPECT_FALSE(colour.drawImageScaled(0, 0, 4, 4, &empty, &f.mask));
+    EXPECT_FALSE(indexed.drawImage(0, 0, bgr.get(), &f.mask));  // indexed layers take indexed images only
+    EXPECT_FALSE(indexed.drawImagePart(0, 0, 4, 4, i8.get(), 0, 0, &f.mask));
+    EXPECT_TRUE(indexed.drawImageScaled(0, 0, 4, 4, i8.get(), &f.mask));
+    EXPECT_EQ(f.marked(), 0);
+    for (int i = 0; i < LW * LH; ++i) ASSERT_EQ(indexed.image()->pixels[i], 0);
+    EXPECT_EQ(indexed.image()->Palette()[1], 255);  // palette untouched
+    QM_LayerBGR24 uncreated;
+    EXPECT_FALSE(uncreated.drawImage(0, 0, bgr.get(), &f.mask));
+    uncreated.clearRect(0, 0, 4, 4, &f.mask);
+    uncreated.clearAll();
+    EXPECT_EQ(f.marked(), 0);
+}
+
+TEST(LayerIndexed, DrawingReplacesThePaletteOfEverythingInTheLayer) {
+    QM_LayerI8 layer;
+    ASSERT_TRUE(layer.create(LW, LH));
+    auto first = makeI8(2, 2);
+    layer.drawImage(0, 0, first.get(), nullptr);
+    uint8_t idx = layer.image()->pixels[0];
+    EXPECT_EQ(layerColour(&layer, 0, 0), paletteEntry(idx));
+
+    auto second = makeI8(1, 1);
+    uint8_t pal[768];
+    for (int i = 0; i < 768; ++i) pal[i] = (uint8_t)(255 - i % 256);
+    second->SetPalette(pal);
+    layer.drawImage(10, 5, second.get(), nullptr);
+    const uint8_t* p = pal + idx * 3;
+    EXPECT_EQ(layerColour(&layer, 0, 0), (Bgr{p[0], p[1], p[2]}));  // old pixels, new colours
+    EXPECT_EQ(layer.image()->pixels[0], idx);
+
+    // Even an image drawn entirely outside replaces the palette; one without a palette blacks it out.
+    auto bare = makeI8(2, 2, false);
+    layer.drawImage(LW + 5, 0, bare.get(), nullptr);
+    for (int i = 0; i < 768; ++i) ASSERT_EQ(layer.image()->Palette()[i], 0) << i;
+}
+
+TEST(LayerClear, ClearRectTakesHeightBeforeWidthAndIsClipped) {
+    struct ClearCase {
+        int x, y, h, w, expect;
+    } cases[] = {
+        {2, 1, 3, 5, 15}, {14, 6, 5, 5, 4}, {-2, -1, 3, 4, 4}, {LW, 0, 2, 2, 0}, {0, 0, 0, 5, 0}, {3, 3, 2, -4, 0},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " h" << c.h << " w" << c.w);
+        QM_LayerBGR24 colour;
+        QM_LayerI8 indexed;
+        ASSERT_TRUE(colour.create(LW, LH));
+        ASSERT_TRUE(indexed.create(LW, LH));
+        auto full = makeBgr(LW, LH);
+        auto fullI8 = makeI8(LW, LH);
+        colour.drawImage(0, 0, full.get(), nullptr);
+        indexed.drawImage(0, 0, fullI8.get(), nullptr);
+        Frame fc, fi;
+        colour.clearRect(c.x, c.y, c.h, c.w, &fc.mask);
+        indexed.clearRect(c.x, c.y, c.h, c.w, &fi.mask);
+        for (int y = 0; y < LH; ++y)
+            for (int x = 0; x < LW; ++x) {
+                bool in = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+                ASSERT_EQ(layerColour(&colour, x, y), in ? kGreen : patternPixel(x, y)) << x << "," << y;
+                ASSERT_EQ(indexed.image()->pixels[y * LW + x], in ? 0 : patternIndex(x, y)) << x << "," << y;
+                ASSERT_EQ(fc.maskBytes[y * LW + x], in ? 1 : 0);
+            }
+        EXPECT_EQ(fc.marked(), c.expect);
+        EXPECT_EQ(fi.marked(), c.expect);
+    }
+}
+
+TEST(LayerClear, ClearAllMakesColourBlackAndIndexedTransparentWithoutMarking) {
+    QM_LayerBGR24 colour;
+    QM_LayerI8 indexed;
+    ASSERT_TRUE(colour.create(LW, LH));
+    ASSERT_TRUE(indexed.create(LW, LH));
+    auto full = makeBgr(LW, LH);
+    auto fullI8 = makeI8(LW, LH);
+    Frame f;
+    colour.drawImage(0, 0, full.get(), nullptr);
+    indexed.drawImage(0, 0, fullI8.get(), nullptr);
+    colour.clearAll();
+    indexed.clearAll();
+    for (int y = 0; y < LH; ++y)
+        for (int x = 0; x < LW; ++x) {
+            ASSERT_EQ(layerColour(&colour, x, y), (Bgr{0, 0, 0}));
+            ASSERT_EQ(indexed.image()->pixels[y * LW + x], 0);
+        }
+    EXPECT_EQ(f.marked(), 0);
+}
+
+// ---- scaled scatter
+
+struct ScaledCase {
+    const char* name;
+    int x, y, w, h, iw, ih;
+};
+
+// The forward mapping the scatter is defined by: image pixel (j, i) lands on
+// (trunc(x + j * w / iw), trunc(y + i * h / ih)), later pixels win.
+std::vector<int> expectedSource(const ScaledCase& c, bool& stopped) {
+    std::vector<int> src(LW * LH, -1);
+    stopped = false;
+    for (int i = 0; i < c.ih; ++i)
+        for (int j = 0; j < c.iw; ++j) {
+            int px = (int)((double)(float)c.x + j * ((double)c.w / c.iw));
+            int py = (int)((double)(float)c.y + i * ((double)c.h / c.ih));
+            if (px >= LW || px < 0 || py < 0) continue;
+            if (py >= LH) {
+                stopped = true;
+                return src;
+            }
+            src[py * LW + px] = i * c.iw + j;
+        }
+    return src;
+}
+
+const ScaledCase kScaled[] = {
+    {"double size leaves gaps", 1, 1, 6, 4, 3, 2},
+    {"half size keeps the later pixels", 0, 0, 2, 2, 4, 4},
+    {"uneven ratio", 2, 0, 7, 5, 3, 3},
+    {"runs off the right", 12, 2, 8, 2, 4, 2},
+    {"runs off the top", 0, 5, 4, 8, 2, 4},
+    {"negative x never wraps into the row below", -2, 1, 4, 1, 4, 1},
+    {"negative y", 3, -3, 4, 6, 2, 3},
+    {"same size", 0, 0, LW, LH, LW, LH},
+};
+
+TEST(LayerScaled, ScattersForwardOntoTheTarget) {
+    for (const ScaledCase& c : kScaled) {
+        SCOPED_TRACE(c.name);
+        for (bool indexedSource : {false, true}) {
+            QM_LayerBGR24 layer;
+            ASSERT_TRUE(layer.create(LW, LH));
+            Frame f;
+            std::unique_ptr<QM_QuilmarImage> img;
+            if (indexedSource)
+                img = makeI8(c.iw, c.ih);
+            else
+                img = makeBgr(c.iw, c.ih);
+            EXPECT_TRUE(layer.drawImageScaled(c.x, c.y, c.w, c.h, img.get(), &f.mask));
+            bool stopped;
+            std::vector<int> src = expectedSource(c, stopped);
+            for (int p = 0; p < LW * LH; ++p) {
+                Bgr want = kGreen;
+                if (src[p] >= 0) {
+                    int j = src[p] % c.iw, i = src[p] / c.iw;
+                    want = indexedSource ? paletteEntry(patternIndex(j, i)) : patternPixel(j, i);
+                }
+                ASSERT_EQ(layerColour(&layer, p % LW, p / LW), want) << "pixel " << p % LW << "," << p / LW;
+                ASSERT_EQ(f.maskBytes[p], src[p] >= 0 ? 1 : 0) << "mask " << p % LW << "," << p / LW;
+            }
+        }
+    }
+}
+
+TEST(LayerScaled, DoubleSizeTouchesEveryOtherRowAndColumnOnly) {
+    QM_LayerBGR24 layer;
+    ASSERT_TRUE(layer.create(LW, LH));
+    Frame f;
+    auto img = makeBgr(4, 3);
+    layer.drawImageScaled(0, 0, 8, 6, img.get(), &f.mask);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) {
+            bool even = x % 2 == 0 && y % 2 == 0;
+            EXPECT_EQ(layerColour(&layer, x, y), even ? patternPixel(x / 2, y / 2) : kGreen) << x << "," << y;
+        }
+    EXPECT_EQ(f.marked(), 12);
+}
+
+}  // namespace

@@ -1,0 +1,326 @@
+// Output to a real window under the headless driver: zoom 1 (1:1 and stretched), zoom 2,
+// texts and their fonts, prepare/copyRect and the stripe wipe, read back pixel by pixel.
+#include "qw_headless.h"
+#include "render_fixtures.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+LRESULT CALLBACK plainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
+
+COLORREF asColorref(Bgr c) { return RGB(c[2], c[1], c[0]); }
+
+const COLORREF kOld = RGB(1, 2, 3);  // what the window shows before the frame arrives
+
+class Present : public ::testing::Test {
+protected:
+    HWND wnd = nullptr;
+    Compositor c;
+
+    void open(int w, int h) {
+        ASSERT_TRUE(qw_headless::start({}));
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = plainProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "RenderTestWindow";
+        RegisterClassA(&wc);  // a second registration fails harmlessly
+        wnd = CreateWindowExA(0, "RenderTestWindow", "render", WS_POPUP | WS_VISIBLE, 40, 30, w, h, nullptr, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(wnd, nullptr);
+        paintOld();
+    }
+    void TearDown() override {
+        c.closePrepared();
+        if (wnd) DestroyWindow(wnd);
+    }
+    void paintOld() {
+        RECT r;
+        GetClientRect(wnd, &r);
+        HDC dc = GetDC(wnd);
+        HBRUSH b = CreateSolidBrush(kOld);
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+        ReleaseDC(wnd, dc);
+    }
+    COLORREF at(int x, int y) {
+        HDC dc = GetDC(wnd);
+        COLORREF v = GetPixel(dc, x, y);
+        ReleaseDC(wnd, dc);
+        return v;
+    }
+    // A frame with a distinct colour in every pixel, composed.
+    void fillFrame(int w, int h) {
+        ASSERT_TRUE(c.init(w, h, wnd));
+        auto img = makeBgr(w, h);
+        c.layer(3)->drawImage(0, 0, img.get(), c.mask());
+        c.compose();
+    }
+    // How many rows of the window rectangle hold anything but black.
+    int inkRows(int x0, int x1, int y0, int y1) {
+        int top = -1, bottom = -1;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (at(x, y) != RGB(0, 0, 0)) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                }
+        return top < 0 ? 0 : bottom - top + 1;
+    }
+    // The frame pixel shown at window row `top`, column x (layers are bottom-up).
+    Bgr frameAt(int x, int top) { return compositeAt(c, x, c.height() - 1 - top); }
+};
+
+TEST_F(Present, ZoomOneShowsTheFrameUprightPixelForPixel) {
+    // 12 wide: rows already 4-byte aligned; 5 wide: rows need padding for the bitmap.
+    for (int w : {12, 5}) {
+        SCOPED_TRACE(w);
+        open(w, 6);
+        fillFrame(w, 6);
+        ASSERT_TRUE(c.frameChanged);
+        c.present(1);
+        EXPECT_FALSE(c.frameChanged);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < w; ++x) ASSERT_EQ(at(x, y), asColorref(frameAt(x, y))) << x << "," << y;
+        // The screen shows the same at the window's place.
+        EXPECT_EQ(qw_headless::pixel(40, 30), asColorref(patternPixel(0, 5)));
+        DestroyWindow(wnd);
+        wnd = nullptr;
+    }
+}
+
+TEST_F(Present, NothingIsDrawnBeforeInit) {
+    open(8, 4);
+    c.present(1);
+    EXPECT_TRUE(c.frameChanged);
+    EXPECT_EQ(at(0, 0), kOld);
+    EXPECT_FALSE(c.prepare(1));
+}
+
+TEST_F(Present, ZoomOneStretchesToAClientOfAnotherSize) {
+    open(16, 8);
+    fillFrame(8, 4);
+    c.present(1);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) ASSERT_EQ(at(x, y), asColorref(frameAt(x / 2, y / 2))) << x << "," << y;
+}
+
+TEST_F(Present, ZoomTwoCopiesTheDoubledPictureOneToOne) {
+    const int w = 8, h = 4;
+    open(2 * w + 6, 2 * h + 4);  // larger than the doubled picture: the rest stays as it was
+    fillFrame(w, h);
+    c.present(2);
+    std::vector<uint8_t> doubled(4 * w * h * 3);
+    QM_BuildZoom2(c.composite(), w, h, doubled.data());
+    for (int y = 0; y < 2 * h; ++y)
+        for (int x = 0; x < 2 * w; ++x) {
+            const uint8_t* p = &doubled[((size_t)(2 * h - 1 - y) * 2 * w + x) * 3];
+            ASSERT_EQ(at(x, y), RGB(p[2], p[1], p[0])) << x << "," << y;
+        }
+    // Spot checks by hand: the frame's top-left pixel is image pixel (0, 3); the window's
+    // bottom-right corner repeats the frame's last column.
+    EXPECT_EQ(at(0, 7), asColorref(patternPixel(0, 0)));
+    EXPECT_EQ(at(15, 7), asColorref(patternPixel(7, 0)));
+    EXPECT_EQ(at(14, 7), asColorref(patternPixel(7, 0)));
+    EXPECT_EQ(at(2 * w, 0), kOld);
+    EXPECT_EQ(at(0, 2 * h), kOld);
+}
+
+TEST_F(Present, TextsAreDrawnOverTheFrameAndDoubledAtZoomTwo) {
+    for (int zoom : {1, 2}) {
+        SCOPED_TRACE(zoom);
+        open(32 * zoom, 24 * zoom);
+        ASSERT_TRUE(c.init(32, 24, wnd));
+        c.setFont(8, 16, "宋体");
+        uint32_t id = c.addTextFormatted(2, 3, 30, 21, DT_CENTER, 0x00, 0x00, 0xFF, "国");  // red
+        qw_headless::clearTexts();
+        c.present(zoom);
+        auto texts = qw_headless::texts();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].text, "\xE5\x9B\xBD");  // 国 in UTF-8
+        EXPECT_EQ(texts[0].rect.left, 2 * zoom);
+        EXPECT_EQ(texts[0].rect.top, 3 * zoom);
+        EXPECT_EQ(texts[0].rect.right, 30 * zoom);
+        EXPECT_EQ(texts[0].rect.bottom, 21 * zoom);
+        EXPECT_EQ(texts[0].colour, RGB(255, 0, 0));
+        EXPECT_EQ(texts[0].format, (UINT)DT_CENTER);
+        // Ink in the text's rectangle, none outside it; the background stays transparent.
+        int inside = 0;
+        for (int y = 0; y < 24 * zoom; ++y)
+            for (int x = 0; x < 32 * zoom; ++x) {
+                bool in = x >= 2 * zoom && x < 30 * zoom && y >= 3 * zoom && y < 21 * zoom;
+                COLORREF v = at(x, y);
+                if (!in) {
+                    ASSERT_EQ(v, RGB(0, 0, 0)) << x << "," << y;
+                }
+                inside += v != RGB(0, 0, 0);
+            }
+        EXPECT_GT(inside, 10 * zoom * zoom);
+        DestroyWindow(wnd);
+        wnd = nullptr;
+        c.removeText(id);
+    }
+}
+
+TEST_F(Present, ItemsWithTheSameFontKeyShareTheFirstOnesFont) {
+    // The second item asks for a tall font; drawn right after an item with its key it still
+    // gets the first item's small one, with a key of its own its tall one.
+    struct {
+        bool sameKey;
+        bool tall;
+    } cases[] = {{true, false}, {false, true}};
+    for (auto tc : cases) {
+        SCOPED_TRACE(tc.sameKey ? "same key" : "new key");
+        open(80, 48);
+        ASSERT_TRUE(c.init(80, 48, wnd));
+        c.setFont(4, 8, "宋体");
+        uint32_t first = c.addText("国", 0, 0, 20, 48, 0xFF, 0xFF, 0xFF);
+        if (tc.sameKey) {
+            c.font.width = 16;
+            c.font.height = 32;
+        } else {
+            c.setFont(16, 32, "宋体");
+        }
+        uint32_t second = c.addText("国", 30, 0, 80, 48, 0xFF, 0xFF, 0xFF);
+        c.present(1);
+        int small = inkRows(0, 20, 0, 48);
+        int tallness = inkRows(30, 80, 0, 48);
+        ASSERT_GT(small, 0);
+        ASSERT_LE(small, 9);
+        if (tc.tall)
+            EXPECT_GT(tallness, 16);
+        else
+            EXPECT_LE(tallness, 9);
+        DestroyWindow(wnd);
+        wnd = nullptr;
+        c.removeText(first);
+        c.removeText(second);
+    }
+}
+
+TEST_F(Present, CopyRectCopiesOnlyItsRectangleDoubledAtZoomTwo) {
+    for (int zoom : {1, 2}) {
+        SCOPED_TRACE(zoom);
+        open(12 * zoom, 6 * zoom);
+        fillFrame(12, 6);
+        ASSERT_TRUE(c.prepare(zoom));
+        EXPECT_EQ(at(0, 0), kOld);  // prepare alone shows nothing
+        c.copyRect(3, 1, 4, 2);
+        c.copyRect(0, 0, 0, 5);  // empty: nothing
+        c.closePrepared();
+        std::vector<uint8_t> doubled(4 * 12 * 6 * 3);
+        QM_BuildZoom2(c.composite(), 12, 6, doubled.data());
+        for (int y = 0; y < 6 * zoom; ++y)
+            for (int x = 0; x < 12 * zoom; ++x) {
+                bool in = x >= 3 * zoom && x < 7 * zoom && y >= zoom && y < 3 * zoom;
+                COLORREF want = kOld;
+                if (in && zoom == 1) want = asColorref(frameAt(x, y));
+                if (in && zoom == 2) {
+                    const uint8_t* p = &doubled[((size_t)(12 - 1 - y) * 24 + x) * 3];
+                    want = RGB(p[2], p[1], p[0]);
+                }
+                ASSERT_EQ(at(x, y), want) << x << "," << y;
+            }
+        c.copyRect(0, 0, 12, 6);  // closed: nothing
+        EXPECT_EQ(at(0, 0), kOld);
+        DestroyWindow(wnd);
+        wnd = nullptr;
+    }
+}
+
+// ---- stripe wipe
+
+struct PumpLog {
+    std::function<void()> onPump;
+    int pumps = 0;
+};
+
+void pump(void* ctx) {
+    auto* log = static_cast<PumpLog*>(ctx);
+    ++log->pumps;
+    if (log->onPump) log->onPump();
+}
+
+TEST_F(Present, StripeWipeRevealsTheClientAreaFromBothSides) {
+    const int W = 60, H = 10;
+    const int cx = 6, cy = 2, cw = 48, ch = 6;  // client rectangle, width a multiple of 6
+    open(W, H);
+    fillFrame(W, H);
+    PumpLog log;
+    bool checkedFirstPass = false;
+    log.onPump = [&] {
+        if (checkedFirstPass) return;
+        checkedFirstPass = true;
+        // After pass 0: everything outside the client area, and the client's six leftmost columns.
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                bool client = x >= cx && x < cx + cw && y >= cy && y < cy + ch;
+                bool shown = !client || x < cx + 6;
+                ASSERT_EQ(at(x, y), shown ? asColorref(frameAt(x, y)) : kOld) << x << "," << y;
+            }
+    };
+    QM_WipeRequest r;
+    r.x = cx, r.y = cy, r.width = cw, r.height = ch;
+    r.pump = pump;
+    r.pumpContext = &log;
+    EXPECT_TRUE(QM_StripeWipe(c, r));
+    EXPECT_TRUE(checkedFirstPass);
+    EXPECT_EQ(log.pumps, cw / 6 - 1);  // one pass per 6 columns, no pump after the last
+    EXPECT_FALSE(c.frameChanged);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) ASSERT_EQ(at(x, y), asColorref(frameAt(x, y))) << x << "," << y;
+}
+
+TEST_F(Present, StripeWipeOfAFullFrameAtZoomTwoShowsTheWholeDoubledFrame) {
+    const int W = 480 / 8, H = 272 / 8;
+    open(2 * W, 2 * H);
+    fillFrame(W, H);
+    PumpLog log;
+    QM_WipeRequest r;
+    r.zoom = 2;
+    r.width = W, r.height = H;
+    r.pump = pump;
+    r.pumpContext = &log;
+    EXPECT_TRUE(QM_StripeWipe(c, r));
+    EXPECT_EQ(log.pumps, W / 6 - 1);
+    std::vector<uint8_t> doubled(4 * W * H * 3);
+    QM_BuildZoom2(c.composite(), W, H, doubled.data());
+    for (int y = 0; y < 2 * H; ++y)
+        for (int x = 0; x < 2 * W; ++x) {
+            const uint8_t* p = &doubled[((size_t)(2 * H - 1 - y) * 2 * W + x) * 3];
+            ASSERT_EQ(at(x, y), RGB(p[2], p[1], p[0])) << x << "," << y;
+        }
+}
+
+TEST_F(Present, StripeWipeSwitchedOffOrNotArmedDrawsNothing) {
+    struct {
+        bool on, armed, result;
+    } cases[] = {{false, true, true}, {false, false, true}, {true, false, false}};
+    for (auto tc : cases) {
+        SCOPED_TRACE(testing::Message() << tc.on << tc.armed);
+        open(12, 6);
+        fillFrame(12, 6);
+        PumpLog log;
+        QM_WipeRequest r;
+        r.transitionOn = tc.on;
+        r.armed = tc.armed;
+        r.width = 12, r.height = 6;
+        r.pump = pump;
+        r.pumpContext = &log;
+        EXPECT_EQ(QM_StripeWipe(c, r), tc.result);
+        EXPECT_EQ(log.pumps, 0);
+        EXPECT_TRUE(c.frameChanged);  // the next present still shows the frame
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 12; ++x) ASSERT_EQ(at(x, y), kOld);
+        DestroyWindow(wnd);
+        wnd = nullptr;
+    }
+}
+
+}  // namespace

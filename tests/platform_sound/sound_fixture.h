@@ -2,6 +2,8 @@
 // and the "sound"/"music" lines of the event log.
 #pragma once
 
+#include "qw_test_dir.h"
+
 #include "qw_hooks.h"
 #include "qw_sound.h"
 #include "mmsystem.h"
@@ -56,10 +58,7 @@ inline void write_wav(const std::filesystem::path& path, int ms, int rate = 8000
 class SoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int counter = 0;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("qw_sound_" + std::to_string(GetTickCount()) + "_" + std::to_string(++counter));
-        std::filesystem::create_directories(dir_);
+        dir_ = qw_test::uniqueDir("qw_sound_");
         qw_sound_set_headless(true);
         g_now = 100000;
         g_slept = 0;

@@ -1,4 +1,5 @@
 // The headless driver: script lines, virtual clock, screenshots, logs, process exit.
+#include "qw_test_dir.h"
 #include "test_support.h"
 
 #include <cstdio>
@@ -25,9 +26,7 @@ bool logHas(const std::string& prefix) {
 }
 
 std::filesystem::path tempDir() {
-    auto d = std::filesystem::temp_directory_path() / ("qw_window_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    std::filesystem::create_directories(d);
-    return d;
+    return qw_test::uniqueDir("qw_window_test_");
 }
 }  // namespace
 

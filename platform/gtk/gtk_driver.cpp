@@ -1,0 +1,461 @@
+// The desktop driver: top-level windows as GtkWindows, the surface painted in "draw",
+// shapes from the window region, waiting in GLib's main context.
+#include "gtk_internal.h"
+
+#include "qw_hooks.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace qwgtk {
+
+namespace {
+
+std::map<HWND, std::unique_ptr<Win>> g_wins;
+std::vector<std::function<void()>> g_toCore;
+bool g_arrived = false;
+std::atomic<bool> g_woken{false};
+HWND g_grabbed = nullptr;  // transient window holding a pointer grab for the capture
+
+// A window manager may place a window elsewhere for a moment after a move: give it this
+// long to arrive before taking its position as the user's doing.
+const gint64 kMoveSettleUs = 400000;
+
+void flushToCore() {
+    while (!g_toCore.empty()) {
+        // Actions may re-enter the wait loop (a window procedure opening a dialog).
+        std::vector<std::function<void()>> batch;
+        batch.swap(g_toCore);
+        for (auto& a : batch) a();
+    }
+}
+
+bool isTransientClass(HWND h) {
+    char cls[64] = "";
+    GetClassNameA(h, cls, sizeof cls);
+    // Menu popups and the drop-down list of combo boxes.
+    return strcmp(cls, "#32768") == 0 || strcasecmp(cls, "ComboLBox") == 0 ||
+           (GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
+}
+
+void readRects(HWND h, RECT* wr, RECT* cr) {
+    GetWindowRect(h, wr);
+    RECT c;
+    GetClientRect(h, &c);
+    POINT o{0, 0};
+    ClientToScreen(h, &o);
+    *cr = RECT{o.x, o.y, o.x + c.right, o.y + c.bottom};
+}
+
+int menubarHeight(const Win* w) {
+    if (!w->menubar) return 0;
+    int h = gtk_widget_get_allocated_height(w->menubar);
+    if (h <= 1) gtk_widget_get_preferred_height(w->menubar, nullptr, &h);
+    return h;
+}
+
+void applySize(Win* w) {
+    POINT o = contentOrigin(w);
+    int width = std::max<int>(1, (w->decorated ? w->cr.right : w->wr.right) - o.x);
+    int height = std::max<int>(1, (w->decorated ? w->cr.bottom : w->wr.bottom) - o.y);
+    gtk_widget_set_size_request(w->area, width, height);
+    gtk_window_resize(GTK_WINDOW(w->window), width, height + menubarHeight(w));
+}
+
+void applyPosition(Win* w) {
+    POINT o = contentOrigin(w);
+    if (o.x == w->realX && o.y == w->realY) return;
+    // Static gravity: the position is that of the content, whatever the frame adds.
+    gtk_window_move(GTK_WINDOW(w->window), o.x, o.y - menubarHeight(w));
+    w->movePending = true;
+    w->moveX = o.x;
+    w->moveY = o.y;
+    w->moveSince = g_get_monotonic_time();
+    if (!gtk_widget_get_mapped(w->window)) {
+        // Unmapped windows take the position as given.
+        w->realX = o.x;
+        w->realY = o.y;
+        w->movePending = false;
+    }
+}
+
+// The window manager (or the user through it) moved the window: tell the core.
+void reportRealPosition(Win* w) {
+    GdkWindow* gw = w->area ? gtk_widget_get_window(w->area) : nullptr;
+    if (!gw || !gtk_widget_get_mapped(w->window)) return;
+    int x = 0, y = 0;
+    gdk_window_get_origin(gw, &x, &y);
+    w->realX = x;
+    w->realY = y;
+    if (w->movePending) {
+        if (x == w->moveX && y == w->moveY) w->movePending = false;
+        else if (g_get_monotonic_time() - w->moveSince < kMoveSettleUs) return;
+        else w->movePending = false;
+    }
+    POINT o = contentOrigin(w);
+    if (x == o.x && y == o.y) return;
+    HWND h = w->hwnd;
+    toCore([h, x, y] {
+        Win* w = find(h);
+        if (!w) return;
+        POINT o = contentOrigin(w);
+        int dx = x - o.x, dy = y - o.y;
+        if (dx || dy)
+            SetWindowPos(h, nullptr, w->wr.left + dx, w->wr.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    });
+}
+
+gboolean onConfigure(GtkWidget*, GdkEvent*, gpointer data) {
+    reportRealPosition(static_cast<Win*>(data));
+    return FALSE;
+}
+
+gboolean onDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+    Win* w = static_cast<Win*>(data);
+    POINT client{0, 0};
+    SIZE size{0, 0};
+    cairo_surface_t* s = qw_window_surface(w->hwnd, &client, &size);
+    if (!s) return FALSE;
+    // GDI may have written the pixels directly: drop whatever cairo cached of them.
+    cairo_surface_flush(s);
+    cairo_surface_mark_dirty(s);
+    int ox = w->decorated ? client.x : 0, oy = w->decorated ? client.y : 0;
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, s, -ox, -oy);
+    cairo_paint(cr);
+    return TRUE;
+}
+
+gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data) {
+    HWND h = static_cast<Win*>(data)->hwnd;
+    // The close button is the system menu's close command, as on Windows.
+    toCore([h] {
+        if (IsWindow(h) && IsWindowEnabled(h)) PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    return TRUE;  // the window stays until the core destroys it
+}
+
+gboolean onFocusIn(GtkWidget*, GdkEvent*, gpointer data) {
+    Win* w = static_cast<Win*>(data);
+    if (w->im) gtk_im_context_focus_in(w->im);
+    HWND h = w->hwnd;
+    toCore([h] {
+        if (!IsWindow(h) || GetActiveWindow() == h) return;
+        if (IsWindowEnabled(h)) {
+            SetActiveWindow(h);
+        } else if (Win* m = find(qw_active_toplevel())) {
+            // A disabled owner: its modal dialog comes forward instead.
+            gtk_window_present(GTK_WINDOW(m->window));
+        }
+    });
+    return FALSE;
+}
+
+gboolean onFocusOut(GtkWidget*, GdkEvent*, gpointer data) {
+    Win* w = static_cast<Win*>(data);
+    if (w->im) gtk_im_context_focus_out(w->im);
+    return FALSE;
+}
+
+void onRealize(GtkWidget*, gpointer data) {
+    Win* w = static_cast<Win*>(data);
+    if (w->im) gtk_im_context_set_client_window(w->im, gtk_widget_get_window(w->window));
+}
+
+// ---- driver entries ----
+
+void drvWindowCreated(HWND h) {
+    auto w = std::make_unique<Win>();
+    w->hwnd = h;
+    DWORD style = (DWORD)GetWindowLongA(h, GWL_STYLE);
+    w->decorated = (style & WS_CAPTION) == WS_CAPTION;
+    w->transientKind = !w->decorated && isTransientClass(h);
+    readRects(h, &w->wr, &w->cr);
+
+    w->window = gtk_window_new(w->transientKind ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
+    g_object_ref_sink(w->window);
+    GtkWindow* gw = GTK_WINDOW(w->window);
+    gtk_window_set_decorated(gw, w->decorated);
+    gtk_window_set_resizable(gw, FALSE);
+    gtk_window_set_gravity(gw, GDK_GRAVITY_STATIC);
+    char title[512] = "";
+    GetWindowTextA(h, title, sizeof title);
+    gtk_window_set_title(gw, utf8(title).c_str());
+
+    w->box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    w->layer = gtk_overlay_new();
+    w->area = gtk_drawing_area_new();
+    w->fixed = gtk_fixed_new();
+    gtk_widget_set_halign(w->fixed, GTK_ALIGN_START);
+    gtk_widget_set_valign(w->fixed, GTK_ALIGN_START);
+    gtk_container_add(GTK_CONTAINER(w->layer), w->area);
+    gtk_overlay_add_overlay(GTK_OVERLAY(w->layer), w->fixed);
+    gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(w->layer), w->fixed, TRUE);
+    gtk_box_pack_end(GTK_BOX(w->box), w->layer, TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(w->window), w->box);
+    gtk_widget_set_app_paintable(w->area, TRUE);
+    gtk_widget_set_can_focus(w->area, TRUE);
+
+    if (!w->transientKind) {
+        w->im = gtk_im_multicontext_new();
+        gtk_im_context_set_use_preedit(w->im, FALSE);  // the input method shows its own window
+    }
+    Win* raw = w.get();
+    g_signal_connect(w->area, "draw", G_CALLBACK(onDraw), raw);
+    g_signal_connect(w->window, "configure-event", G_CALLBACK(onConfigure), raw);
+    g_signal_connect(w->window, "delete-event", G_CALLBACK(onDelete), raw);
+    g_signal_connect(w->window, "focus-in-event", G_CALLBACK(onFocusIn), raw);
+    g_signal_connect(w->window, "focus-out-event", G_CALLBACK(onFocusOut), raw);
+    g_signal_connect(w->window, "realize", G_CALLBACK(onRealize), raw);
+    connectInput(raw);
+
+    gtk_widget_show_all(w->box);
+    g_wins[h] = std::move(w);
+    applySize(raw);
+    applyPosition(raw);
+    if (GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_TOPMOST) gtk_window_set_keep_above(gw, TRUE);
+}
+
+void drvWindowDestroyed(HWND h) {
+    auto it = g_wins.find(h);
+    if (it == g_wins.end()) return;
+    if (g_grabbed == h) {
+        gdk_seat_ungrab(gdk_display_get_default_seat(gdk_display_get_default()));
+        g_grabbed = nullptr;
+    }
+    g_wins.erase(it);
+}
+
+void drvWindowShown(HWND h, bool visible) {
+    Win* w = find(h);
+    if (!w || w->shown == visible) return;
+    w->shown = visible;
+    if (visible) {
+        if (HWND owner = GetWindow(h, GW_OWNER))
+            if (Win* o = find(owner)) gtk_window_set_transient_for(GTK_WINDOW(w->window), GTK_WINDOW(o->window));
+        syncMenu(w);
+        applySize(w);
+        applyPosition(w);
+        gtk_window_set_keep_above(GTK_WINDOW(w->window), (GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
+        gtk_window_set_accept_focus(GTK_WINDOW(w->window), !w->transientKind);
+        gtk_widget_show(w->window);
+    } else {
+        gtk_widget_hide(w->window);
+        w->realX = INT32_MIN;
+    }
+}
+
+void drvWindowMoved(HWND h, const RECT* wr, const RECT* cr) {
+    Win* w = find(h);
+    if (!w || !wr || !cr) return;
+    bool sized = wr->right - wr->left != w->wr.right - w->wr.left || wr->bottom - wr->top != w->wr.bottom - w->wr.top ||
+                 cr->right - cr->left != w->cr.right - w->cr.left || cr->bottom - cr->top != w->cr.bottom - w->cr.top;
+    w->wr = *wr;
+    w->cr = *cr;
+    if (IsIconic(h)) return;  // minimized windows are hidden, their place is kept
+    syncMenu(w);  // SetMenu arrives here: the client area changed
+    if (sized) applySize(w);
+    applyPosition(w);
+    for (auto& n : w->natives) childChanged(n.first, QW_CHILD_MOVED);
+}
+
+void drvWindowRegion(HWND h, cairo_region_t* region) {
+    Win* w = find(h);
+    if (!w) return;
+    // The shape is in window coordinates: it applies where the whole window is shown.
+    if (w->decorated) return;
+    gtk_widget_shape_combine_region(w->window, region);
+    gtk_widget_input_shape_combine_region(w->window, region);
+    gtk_widget_queue_draw(w->area);
+}
+
+void drvZOrder(HWND h) {
+    Win* w = find(h);
+    if (!w) return;
+    bool topmost = (GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    gtk_window_set_keep_above(GTK_WINDOW(w->window), topmost);
+    if (!w->shown) return;
+    if (GetActiveWindow() == h && !w->transientKind) gtk_window_present(GTK_WINDOW(w->window));
+    else if (GdkWindow* gw = gtk_widget_get_window(w->window)) gdk_window_raise(gw);
+}
+
+void drvText(HWND h, const char* gbk) {
+    if (Win* w = find(h)) gtk_window_set_title(GTK_WINDOW(w->window), utf8(gbk).c_str());
+}
+
+void drvPixels(HWND h, const RECT* r) {
+    Win* w = find(h);
+    if (!w) return;
+    if (!w->natives.empty()) nativesRepainted(w, r);
+    if (!w->shown) return;
+    if (!r) {
+        gtk_widget_queue_draw(w->area);
+        return;
+    }
+    POINT o{0, 0};
+    if (w->decorated) o = POINT{w->cr.left - w->wr.left, w->cr.top - w->wr.top};
+    int x = r->left - o.x, y = r->top - o.y;
+    int cw = r->right - r->left, ch = r->bottom - r->top;
+    if (cw > 0 && ch > 0) gtk_widget_queue_draw_area(w->area, x, y, cw, ch);
+}
+
+void drvCapture(HWND capture) {
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    if (g_grabbed) {
+        gdk_seat_ungrab(seat);
+        g_grabbed = nullptr;
+    }
+    // Menus and drop-down lists capture without a button held: clicks anywhere must reach
+    // them so that a click outside closes them. Other captures ride X's implicit grab.
+    if (!capture) return;
+    HWND top = capture;
+    while (GetWindowLongA(top, GWL_STYLE) & WS_CHILD) top = GetParent(top);
+    Win* w = find(top);
+    if (!w || !w->transientKind || !w->shown) return;
+    GdkWindow* gw = gtk_widget_get_window(w->area);
+    if (gw && gdk_seat_grab(seat, gw, GDK_SEAT_CAPABILITY_ALL_POINTING, TRUE, nullptr, nullptr, nullptr, nullptr) ==
+                  GDK_GRAB_SUCCESS)
+        g_grabbed = top;
+}
+
+void drvCursor(HCURSOR c) {
+    static const struct {
+        WORD id;
+        const char* name;
+    } kNames[] = {{32512, "default"},    {32513, "text"},      {32514, "wait"},      {32515, "crosshair"},
+                  {32516, "default"},    {32642, "nwse-resize"}, {32643, "nesw-resize"}, {32644, "ew-resize"},
+                  {32645, "ns-resize"},  {32646, "move"},      {32648, "not-allowed"}, {32649, "pointer"},
+                  {32650, "progress"}};
+    const char* name = "default";
+    for (const auto& k : kNames)
+        if (c && LoadCursorA(nullptr, MAKEINTRESOURCEA(k.id)) == c) name = k.name;
+    GdkDisplay* d = gdk_display_get_default();
+    GdkCursor* cursor = c ? gdk_cursor_new_from_name(d, name) : gdk_cursor_new_for_display(d, GDK_BLANK_CURSOR);
+    for (auto& [h, w] : g_wins)
+        if (GdkWindow* gw = gtk_widget_get_window(w->area)) gdk_window_set_cursor(gw, cursor);
+    if (cursor) g_object_unref(cursor);
+}
+
+gboolean onWaitTimeout(gpointer flag) {
+    *static_cast<bool*>(flag) = true;
+    return G_SOURCE_REMOVE;
+}
+
+void drvWait(DWORD timeoutMs) {
+    flushToCore();
+    if (g_arrived || qw_input_pending()) {
+        g_arrived = false;
+        return;
+    }
+    bool timedOut = false;
+    guint source = 0;
+    if (timeoutMs == 0) return;
+    if (timeoutMs != INFINITE) source = g_timeout_add_full(G_PRIORITY_HIGH, timeoutMs, onWaitTimeout, &timedOut, nullptr);
+    g_arrived = false;
+    // Blocks in poll(): no CPU while nothing happens.
+    while (!g_arrived && !timedOut && !g_woken.exchange(false)) {
+        g_main_context_iteration(nullptr, TRUE);
+        flushToCore();
+        if (qw_input_pending()) break;
+    }
+    if (source && !timedOut) g_source_remove(source);
+    g_arrived = false;
+}
+
+void drvIdle() {
+    // Bounded, so a busy display cannot starve the program's own loop.
+    for (int i = 0; i < 64 && g_main_context_iteration(nullptr, FALSE); i++) {
+    }
+    flushToCore();
+}
+
+void drvDesktop(RECT* out) {
+    *out = RECT{0, 0, 1024, 768};
+    GdkDisplay* d = gdk_display_get_default();
+    if (!d) return;
+    GdkMonitor* m = gdk_display_get_primary_monitor(d);
+    if (!m && gdk_display_get_n_monitors(d) > 0) m = gdk_display_get_monitor(d, 0);
+    if (!m) return;
+    GdkRectangle g;
+    gdk_monitor_get_geometry(m, &g);
+    *out = RECT{g.x, g.y, g.x + g.width, g.y + g.height};
+}
+
+void drvWake() {
+    g_woken = true;
+    g_main_context_wakeup(nullptr);
+}
+
+const QwDriver g_driver = {
+    "gtk",
+    drvWindowCreated,
+    drvWindowDestroyed,
+    drvWindowShown,
+    drvWindowMoved,
+    drvWindowRegion,
+    drvZOrder,
+    drvText,
+    drvPixels,
+    childChanged,
+    drvCapture,
+    drvCursor,
+    trayChanged,
+    drvWait,
+    drvIdle,
+    drvDesktop,
+    chooseFile,
+    nullptr,
+    nullptr,
+    drvWake,
+};
+
+}  // namespace
+
+Win::~Win() {
+    dropNatives(this);
+    if (im) g_object_unref(im);
+    if (window) {
+        gtk_widget_destroy(window);
+        g_object_unref(window);
+    }
+}
+
+void relayout(Win* w) {
+    w->realX = INT32_MIN;
+    applySize(w);
+    applyPosition(w);
+}
+
+Win* find(HWND hwnd) {
+    auto it = g_wins.find(hwnd);
+    return it == g_wins.end() ? nullptr : it->second.get();
+}
+
+POINT contentOrigin(const Win* w) {
+    return w->decorated ? POINT{w->cr.left, w->cr.top} : POINT{w->wr.left, w->wr.top};
+}
+
+void toCore(std::function<void()> action) {
+    g_toCore.push_back(std::move(action));
+    g_arrived = true;
+}
+
+void inputArrived() { g_arrived = true; }
+
+std::string utf8(const char* gbk) { return gbk ? qw_gbk_to_utf8(gbk) : std::string(); }
+
+}  // namespace qwgtk
+
+bool qw_gtk_start(int* argc, char*** argv) {
+    // The programs place their windows at absolute positions and shape them: X11 (or
+    // XWayland) offers both.
+    gdk_set_allowed_backends("x11");
+    if (!gtk_init_check(argc, argv)) return false;
+    qw_set_driver(&qwgtk::g_driver);
+    return true;
+}
+
+const QwDriver* qw_gtk_driver() { return &qwgtk::g_driver; }

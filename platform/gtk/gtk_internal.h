@@ -1,0 +1,67 @@
+// State shared by the parts of the GTK driver.
+#pragma once
+
+#include "qw_gtk.h"
+#include "qw_seams.h"
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace qwgtk {
+
+struct Native;  // a native widget mirroring a child control
+
+// One top-level window of the core on screen.
+struct Win {
+    HWND hwnd = nullptr;
+    GtkWidget* window = nullptr;   // GtkWindow
+    GtkWidget* box = nullptr;      // vertical box: [menu bar] + layer
+    GtkWidget* menubar = nullptr;  // decorated windows with a menu
+    GtkWidget* layer = nullptr;    // GtkOverlay: drawing area below, native controls above
+    GtkWidget* area = nullptr;     // shows the window surface
+    GtkWidget* fixed = nullptr;    // holds the native controls at client positions
+    GtkIMContext* im = nullptr;
+    bool decorated = false;  // the window manager draws caption and frame
+    bool transientKind = false;  // menus and drop-down lists: unmanaged, never focused
+    RECT wr{};  // window rectangle as the core has it
+    RECT cr{};  // client rectangle on screen as the core has it
+    int realX = INT32_MIN, realY = INT32_MIN;  // where the area really is on screen
+    bool movePending = false;
+    int moveX = 0, moveY = 0;
+    gint64 moveSince = 0;
+    HMENU menu = nullptr;
+    bool shown = false;
+    std::map<HWND, Native*> natives;  // owned, freed by dropNatives
+    ~Win();
+};
+
+Win* find(HWND hwnd);
+// Screen origin of what the area shows (window origin, or client origin when decorated).
+POINT contentOrigin(const Win* w);
+// Size and place the GTK window again after its content changed (menu bar).
+void relayout(Win* w);
+// Calls into the core are made outside GTK's signal handlers: queued, run by the wait loop.
+void toCore(std::function<void()> action);
+// Input reached the core: a waiting message loop returns.
+void inputArrived();
+
+// Input (gtk_input.cpp): connects the mouse, keyboard and input method signals.
+void connectInput(Win* w);
+// Menus (gtk_menu.cpp): builds or rebuilds the menu bar when the window's menu changed.
+void syncMenu(Win* w);
+// Native controls (gtk_controls.cpp).
+void childChanged(HWND child, QwChildChange change);
+void dropNatives(Win* w);
+// New pixels over mirrored controls: read their state again.
+void nativesRepainted(Win* w, const RECT* rectInWindowOrNull);
+bool nativeHasFocus(Win* w);
+// Tray (gtk_tray.cpp) and file choosers (gtk_chooser.cpp).
+void trayChanged(QwTrayAction action, HWND hwnd, UINT id, const char* gbkTip);
+bool chooseFile(HWND owner, bool save, const char* filter, char* out, size_t outSize);
+
+std::string utf8(const char* gbk);
+
+}  // namespace qwgtk

@@ -1,0 +1,457 @@
+// The desktop driver on a real X server: windows on screen with their shape and pixels,
+// real clicks through XTest, list selection and modal dialogs.
+#include "qw_gtk.h"
+
+#include "windows.h"
+#include "commctrl.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+// Last: Xlib defines macros (None, Bool, Status) that clash with what comes before.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- the X server ----
+
+GPid g_xvfb = 0;
+Display* g_x = nullptr;  // our own connection, for XTest and screen grabs
+bool g_started = false;
+std::string g_why;
+
+void stopXvfb() {
+    if (g_x) XCloseDisplay(g_x);
+    g_x = nullptr;
+    if (g_xvfb > 0) {
+        kill(g_xvfb, SIGTERM);
+        waitpid(g_xvfb, nullptr, 0);
+        g_spawn_close_pid(g_xvfb);
+        g_xvfb = 0;
+    }
+}
+
+// Starts Xvfb on a display number it picks itself (-displayfd) and connects the driver.
+bool startDisplay() {
+    static bool tried = false;
+    if (tried) return g_started;
+    tried = true;
+    gchar* path = g_find_program_in_path("Xvfb");
+    if (!path) {
+        g_why = "Xvfb is not installed";
+        return false;
+    }
+    std::vector<gchar*> argv{path, (gchar*)"-displayfd", (gchar*)"1", (gchar*)"-screen", (gchar*)"0",
+                             (gchar*)"1280x1024x24", (gchar*)"-nolisten", (gchar*)"tcp", nullptr};
+    gint out = -1;
+    GError* err = nullptr;
+    bool spawned = g_spawn_async_with_pipes(nullptr, argv.data(), nullptr,
+                                            (GSpawnFlags)(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDERR_TO_DEV_NULL),
+                                            nullptr, nullptr, &g_xvfb, nullptr, &out, nullptr, &err);
+    g_free(path);
+    if (!spawned) {
+        g_why = std::string("cannot start Xvfb: ") + (err ? err->message : "?");
+        if (err) g_error_free(err);
+        return false;
+    }
+    atexit(stopXvfb);
+    // The display number arrives once the server is ready; give up after 15 s.
+    std::string number;
+    gint64 deadline = g_get_monotonic_time() + 15 * G_USEC_PER_SEC;
+    while (g_get_monotonic_time() < deadline) {
+        GPollFD fd{out, G_IO_IN, 0};
+        if (g_poll(&fd, 1, 200) <= 0) continue;
+        char c;
+        if (read(out, &c, 1) != 1) break;
+        if (c == '\n') break;
+        number += c;
+    }
+    close(out);
+    if (number.empty()) {
+        g_why = "Xvfb did not report a display";
+        return false;
+    }
+    std::string display = ":" + number;
+    setenv("DISPLAY", display.c_str(), 1);
+    g_x = XOpenDisplay(display.c_str());
+    int ev, er, maj, min;
+    if (!g_x || !XTestQueryExtension(g_x, &ev, &er, &maj, &min)) {
+        g_why = "no XTest on the X server";
+        return false;
+    }
+    // The plain input method of GTK, whatever the machine has configured.
+    setenv("GTK_IM_MODULE", "gtk-im-context-simple", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus on a private X server
+    int argc = 1;
+    static char name[] = "platform_gtk_tests";
+    static char* args[] = {name, nullptr};
+    char** argvp = args;
+    if (!qw_gtk_start(&argc, &argvp)) {
+        g_why = "the driver could not connect";
+        return false;
+    }
+    g_started = true;
+    return true;
+}
+
+// ---- helpers ----
+
+// Runs the program side (messages) and the display side until done() or the deadline.
+bool pumpUntil(const std::function<bool()>& done, int ms = 5000) {
+    gint64 deadline = g_get_monotonic_time() + (gint64)ms * 1000;
+    while (true) {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+        if (done()) return true;
+        if (g_get_monotonic_time() >= deadline) return false;
+        qw_gtk_driver()->waitForInput(20);
+    }
+}
+
+void pumpFor(int ms) {
+    pumpUntil([] { return false; }, ms);
+}
+
+COLORREF screenPixel(int x, int y) {
+    XImage* img = XGetImage(g_x, DefaultRootWindow(g_x), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return CLR_INVALID;
+    unsigned long p = XGetPixel(img, 0, 0);
+    XDestroyImage(img);
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+void click(int x, int y) {
+    XTestFakeMotionEvent(g_x, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(g_x, 1, True, CurrentTime);
+    XTestFakeButtonEvent(g_x, 1, False, CurrentTime);
+    XSync(g_x, False);
+}
+
+void key(KeySym sym, bool withShift = false) {
+    KeyCode shift = XKeysymToKeycode(g_x, XK_Shift_L), code = XKeysymToKeycode(g_x, sym);
+    if (withShift) XTestFakeKeyEvent(g_x, shift, True, CurrentTime);
+    XTestFakeKeyEvent(g_x, code, True, CurrentTime);
+    XTestFakeKeyEvent(g_x, code, False, CurrentTime);
+    if (withShift) XTestFakeKeyEvent(g_x, shift, False, CurrentTime);
+    XSync(g_x, False);
+}
+
+struct Seen {
+    HWND hwnd;
+    UINT msg;
+    WPARAM wp;
+    LPARAM lp;
+};
+std::vector<Seen> g_seen;
+const COLORREF kFill = RGB(200, 30, 40);
+
+LRESULT CALLBACK recordProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP || msg == WM_COMMAND || msg == WM_CHAR || msg == WM_KEYDOWN)
+        g_seen.push_back(Seen{h, msg, wp, lp});
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        RECT r;
+        GetClientRect(h, &r);
+        HBRUSH b = CreateSolidBrush(kFill);
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+        EndPaint(h, &ps);
+        return 0;
+    }
+    return DefWindowProcA(h, msg, wp, lp);
+}
+
+class GtkDriver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!startDisplay()) GTEST_SKIP() << g_why;
+        static bool registered = false;
+        if (!registered) {
+            WNDCLASSA wc{};
+            wc.lpfnWndProc = recordProc;
+            wc.hInstance = GetModuleHandleA(nullptr);
+            wc.lpszClassName = "QwGtkTest";
+            ASSERT_TRUE(RegisterClassA(&wc));
+            InitCommonControls();
+            registered = true;
+        }
+        g_seen.clear();
+    }
+    void TearDown() override {
+        for (HWND h : windows_)
+            if (IsWindow(h)) DestroyWindow(h);
+        if (g_started) pumpFor(50);
+    }
+    HWND make(DWORD ex, DWORD style, int x, int y, int w, int h, HWND parent = nullptr) {
+        HWND hwnd = CreateWindowExA(ex, "QwGtkTest", "test", style, x, y, w, h, parent, nullptr,
+                                    GetModuleHandleA(nullptr), nullptr);
+        if (!(style & WS_CHILD)) windows_.push_back(hwnd);
+        return hwnd;
+    }
+    // Until the window shows its fill colour at (x, y) on the screen.
+    static bool shows(int x, int y) {
+        return pumpUntil([&] { return screenPixel(x, y) == kFill; });
+    }
+    std::vector<HWND> windows_;
+};
+
+TEST_F(GtkDriver, ShapedTopmostPopupShowsItsPixelsOnlyInsideTheRegion) {
+    const int X = 100, Y = 120, W = 200, H = 160;
+    COLORREF corner = screenPixel(X + 4, Y + 4);
+    HWND h = make(WS_EX_TOPMOST, WS_POPUP, X, Y, W, H);
+    ASSERT_TRUE(h);
+    // A diamond: the window's corners lie outside it.
+    POINT pts[] = {{W / 2, 0}, {W, H / 2}, {W / 2, H}, {0, H / 2}};
+    SetWindowRgn(h, CreatePolygonRgn(pts, 4, WINDING), TRUE);
+    ShowWindow(h, SW_SHOW);
+    UpdateWindow(h);
+    ASSERT_TRUE(shows(X + W / 2, Y + H / 2)) << "the window's pixels never reached the screen";
+    EXPECT_EQ(screenPixel(X + W / 2, Y + 6), kFill);        // inside, near the top vertex
+    EXPECT_EQ(screenPixel(X + 4, Y + 4), corner);           // outside the shape: the desktop
+    EXPECT_EQ(screenPixel(X + W - 4, Y + H - 4), corner);   // the other corner
+    ASSERT_NE(corner, kFill);
+
+    // Shapes follow the region: without it the whole rectangle is the window.
+    SetWindowRgn(h, nullptr, TRUE);
+    EXPECT_TRUE(shows(X + 4, Y + 4));
+}
+
+TEST_F(GtkDriver, RealClicksArriveWithClientCoordinates) {
+    struct Case {
+        DWORD style;
+        int dx, dy;  // click position in the client area
+    } cases[] = {
+        {WS_POPUP, 30, 20},
+        {WS_POPUP, 0, 0},
+        {WS_CAPTION | WS_SYSMENU, 12, 7},  // decorated: the client is below our own caption
+    };
+    for (const auto& c : cases) {
+        g_seen.clear();
+        HWND h = make(0, c.style, 300, 200, 160, 120);
+        ASSERT_TRUE(h);
+        ShowWindow(h, SW_SHOW);
+        UpdateWindow(h);
+        POINT o{0, 0};
+        ClientToScreen(h, &o);
+        ASSERT_TRUE(shows(o.x + 50, o.y + 50));
+        click(o.x + c.dx, o.y + c.dy);
+        ASSERT_TRUE(pumpUntil([&] { return g_seen.size() >= 2; })) << "style " << std::hex << c.style;
+        EXPECT_EQ(g_seen[0].msg, (UINT)WM_LBUTTONDOWN);
+        EXPECT_EQ(g_seen[1].msg, (UINT)WM_LBUTTONUP);
+        for (const auto& s : g_seen) {
+            EXPECT_EQ(s.hwnd, h);
+            EXPECT_EQ((int)(short)LOWORD(s.lp), c.dx);
+            EXPECT_EQ((int)(short)HIWORD(s.lp), c.dy);
+        }
+        DestroyWindow(h);
+        pumpFor(100);
+    }
+}
+
+TEST_F(GtkDriver, TypedKeysBecomeEachCharacterOnce) {
+    HWND h = make(0, WS_POPUP, 500, 500, 120, 80);
+    ShowWindow(h, SW_SHOW);
+    UpdateWindow(h);
+    ASSERT_TRUE(shows(540, 540));
+    click(540, 540);  // the pointer over it gives it the keyboard too
+    ASSERT_TRUE(pumpUntil([&] { return g_seen.size() >= 2; }));
+    SetFocus(h);
+    g_seen.clear();
+    // Plain letters, a shifted digit (which the core does not derive) and a control key.
+    key(XK_a);
+    key(XK_a, true);
+    key(XK_1, true);
+    key(XK_Return);
+    std::string chars;
+    ASSERT_TRUE(pumpUntil([&] {
+        chars.clear();
+        for (const auto& s : g_seen)
+            if (s.msg == WM_CHAR) chars += (char)s.wp;
+        return chars.size() >= 4;
+    }));
+    pumpFor(150);  // a doubled character would arrive by now
+    chars.clear();
+    std::vector<WPARAM> downs;
+    for (const auto& s : g_seen) {
+        if (s.msg == WM_CHAR) chars += (char)s.wp;
+        if (s.msg == WM_KEYDOWN) downs.push_back(s.wp);
+    }
+    EXPECT_EQ(chars, "aA!\r");
+    EXPECT_NE(std::find(downs.begin(), downs.end(), (WPARAM)VK_RETURN), downs.end());
+    EXPECT_NE(std::find(downs.begin(), downs.end(), (WPARAM)VK_SHIFT), downs.end());
+}
+
+TEST_F(GtkDriver, MenuBarCommandsArriveAsWmCommand) {
+    HWND h = make(0, WS_CAPTION | WS_SYSMENU, 300, 300, 260, 180);
+    HMENU bar = CreateMenu(), file = CreatePopupMenu();
+    AppendMenuA(file, MF_STRING, 40001, "&Open");
+    AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(file, MF_STRING, 40002, "E&xit");
+    AppendMenuA(bar, MF_POPUP, (UINT_PTR)file, "&File");
+    ASSERT_TRUE(SetMenu(h, bar));
+    ShowWindow(h, SW_SHOW);
+    UpdateWindow(h);
+    POINT o{0, 0};
+    ClientToScreen(h, &o);
+    // The client stays where the core has it, below the real menu bar.
+    ASSERT_TRUE(shows(o.x + 2, o.y + 2));
+    pumpFor(200);
+    EXPECT_TRUE(shows(o.x + 1, o.y + 1));
+    click(o.x + 12, o.y + 12);
+    ASSERT_TRUE(pumpUntil([&] { return g_seen.size() >= 2; }));
+    EXPECT_EQ((int)(short)LOWORD(g_seen[0].lp), 12);
+    EXPECT_EQ((int)(short)HIWORD(g_seen[0].lp), 12);
+
+    g_seen.clear();
+    // "File" on the bar, held as a person would.
+    XTestFakeMotionEvent(g_x, -1, o.x + 12, o.y - 6, CurrentTime);
+    XTestFakeButtonEvent(g_x, 1, True, CurrentTime);
+    XSync(g_x, False);
+    pumpFor(150);
+    XTestFakeButtonEvent(g_x, 1, False, CurrentTime);
+    XSync(g_x, False);
+    pumpFor(300);
+    // "Exit", the second row of the popup below "File" (GTK's default theme: rows of 28 px).
+    click(o.x + 30, o.y + 41);
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const auto& s : g_seen)
+            if (s.msg == WM_COMMAND) return true;
+        return false;
+    }));
+    for (const auto& s : g_seen) {
+        if (s.msg != WM_COMMAND) continue;
+        EXPECT_EQ(s.hwnd, h);
+        EXPECT_EQ(s.wp, (WPARAM)40002);
+        EXPECT_EQ(s.lp, 0);
+    }
+    SetMenu(h, nullptr);
+    DestroyMenu(bar);
+}
+
+TEST_F(GtkDriver, ListBoxSelectionByClickNotifiesTheParent) {
+    HWND parent = make(0, WS_CAPTION | WS_SYSMENU, 200, 150, 300, 240);
+    HWND list = CreateWindowExA(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY, 20, 20, 200, 150,
+                                parent, (HMENU)(INT_PTR)77, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(list);
+    for (const char* s : {"one", "two", "three", "four"}) SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)s);
+    ShowWindow(parent, SW_SHOW);
+    UpdateWindow(parent);
+    POINT o{0, 0};
+    ClientToScreen(parent, &o);
+    ASSERT_TRUE(shows(o.x + 5, o.y + 5));
+    pumpFor(200);
+    ASSERT_EQ(qw_gtk_native_selection(list), -1) << "the list is not mirrored by a native list";
+    RECT item;
+    ASSERT_NE(SendMessageA(list, LB_GETITEMRECT, 2, (LPARAM)&item), LB_ERR);
+    POINT p{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+    ClientToScreen(list, &p);
+    g_seen.clear();
+    click(p.x, p.y);
+    auto selchange = [&] {
+        for (const auto& s : g_seen)
+            if (s.msg == WM_COMMAND && HIWORD(s.wp) == LBN_SELCHANGE) return true;
+        return false;
+    };
+    ASSERT_TRUE(pumpUntil(selchange));
+    for (const auto& s : g_seen) {
+        if (s.msg != WM_COMMAND) continue;
+        EXPECT_EQ(s.hwnd, parent);
+        EXPECT_EQ(LOWORD(s.wp), 77);
+        EXPECT_EQ((HWND)s.lp, list);
+    }
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 2);
+
+    // The program's own changes reach the native list, without a notification.
+    g_seen.clear();
+    SendMessageA(list, LB_SETCURSEL, 0, 0);
+    EXPECT_TRUE(pumpUntil([&] { return qw_gtk_native_selection(list) == 0; }));
+    SendMessageA(list, LB_DELETESTRING, 0, 0);
+    EXPECT_TRUE(pumpUntil([&] { return qw_gtk_native_selection(list) == -1; }));
+    for (const auto& s : g_seen) EXPECT_NE(s.msg, (UINT)WM_COMMAND);
+}
+
+// The dialog clicks on its owner while it is open, then closes itself.
+struct ModalRun {
+    HWND owner;
+    POINT ownerPoint;
+    int ticks = 0;
+    size_t clicksWhileOpen = 0;
+    bool clicked = false;
+};
+ModalRun* g_modal = nullptr;
+
+INT_PTR CALLBACK modalProc(HWND dlg, UINT msg, WPARAM, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        SetTimer(dlg, 1, 50, nullptr);
+        return TRUE;
+    }
+    if (msg == WM_TIMER) {
+        ModalRun& r = *g_modal;
+        r.ticks++;
+        if (r.ticks == 6) {
+            g_seen.clear();
+            click(r.ownerPoint.x, r.ownerPoint.y);
+            r.clicked = true;
+        }
+        if (r.ticks == 16 || r.ticks > 200) {
+            for (const auto& s : g_seen)
+                if (s.hwnd == r.owner && s.msg == WM_LBUTTONDOWN) r.clicksWhileOpen++;
+            EndDialog(dlg, 5);
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+TEST_F(GtkDriver, ModalDialogDisablesItsOwnerUntilItCloses) {
+    HWND owner = make(0, WS_POPUP, 80, 80, 400, 300);
+    ShowWindow(owner, SW_SHOW);
+    UpdateWindow(owner);
+    ASSERT_TRUE(shows(90, 90));
+    // A dialog template in memory: no menu, default class, empty title, no controls.
+    struct {
+        DLGTEMPLATE t;
+        WORD menu, cls, title;
+    } tpl{};
+    tpl.t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    tpl.t.x = 200;
+    tpl.t.y = 10;
+    tpl.t.cx = 100;
+    tpl.t.cy = 60;
+    ModalRun run{owner, POINT{90, 290}};
+    g_modal = &run;
+    INT_PTR result = DialogBoxIndirectParamA(GetModuleHandleA(nullptr), &tpl.t, owner, modalProc, 0);
+    g_modal = nullptr;
+    EXPECT_EQ(result, 5);
+    EXPECT_TRUE(run.clicked);
+    EXPECT_EQ(run.clicksWhileOpen, 0u) << "the disabled owner took a click";
+    EXPECT_TRUE(IsWindowEnabled(owner));
+
+    // Enabled again, the same click reaches it.
+    g_seen.clear();
+    click(90, 290);
+    EXPECT_TRUE(pumpUntil([&] {
+        for (const auto& s : g_seen)
+            if (s.hwnd == owner && s.msg == WM_LBUTTONDOWN) return true;
+        return false;
+    }));
+}
+
+}  // namespace

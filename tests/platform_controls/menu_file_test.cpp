@@ -1,4 +1,5 @@
 // Menus and their commands; the file choosers.
+#include "qw_test_dir.h"
 #include "ctl_fixture.h"
 
 #include <commdlg.h>
@@ -95,10 +96,7 @@ protected:
     std::string host;  // the same folder as the script names it, with a trailing slash
     void SetUp() override {
         ControlTest::SetUp();
-        char tmp[MAX_PATH];
-        GetTempPathA(sizeof tmp, tmp);
-        dir = std::string(tmp) + "qw_ofn_test\\";
-        CreateDirectoryA(dir.c_str(), nullptr);
+        dir = qw_windows_path(qw_test::uniqueDir("qw_ofn_test_").string()) + "\\";
         host = qw_host_path(dir.c_str()) + "/";
         HANDLE h = CreateFileA((dir + "have.prj").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         CloseHandle(h);

@@ -1,0 +1,107 @@
+// The skin's digital clock: three rows of digit pictures, refreshed by the 500 ms timer.
+#include "qm_controls.h"
+
+#include "qm_skin_draw.h"
+
+#include <cstdio>
+
+QM_UiControl_DigitalClock::QM_UiControl_DigitalClock() { controlType = QM_CONTROL_CLOCK; }
+
+QM_UiControl_DigitalClock::~QM_UiControl_DigitalClock() {
+    for (QM_ImageSlot& s : slots) s.release();
+}
+
+void QM_UiControl_DigitalClock::setFolders(const char* base, const char* timeFolder, const char* dayFolder,
+                                           const char* dateFolder) {
+    char digit[8];
+    for (int d = 0; d < 10; ++d) {
+        std::snprintf(digit, sizeof digit, "%d.qig", d);
+        slots[QM_CLOCK_TIME + d].setPath(base, timeFolder, digit);
+        slots[QM_CLOCK_DAY + d].setPath(base, dayFolder, digit);
+        slots[QM_CLOCK_DATE + d].setPath(base, dateFolder, digit);
+    }
+    slots[QM_CLOCK_TIME + 10].setPath(base, timeFolder, "Point.qig");
+    slots[QM_CLOCK_DAY + 10].setPath(base, dayFolder, "Day.qig");
+    slots[QM_CLOCK_DATE + 10].setPath(base, dateFolder, "Year.qig");
+    slots[QM_CLOCK_DATE + 11].setPath(base, dateFolder, "Month.qig");
+    slots[QM_CLOCK_DATE + 12].setPath(base, dateFolder, "Day.qig");
+}
+
+bool QM_UiControl_DigitalClock::draw(Compositor*, HitMap*) {
+    for (QM_ImageSlot& s : slots)
+        if (!s.load()) return false;
+    needsDraw = false;
+    return true;
+}
+
+namespace {
+
+// Draws one picture of the clock at (x, y) into the top layer; false when it is missing.
+struct ClockPen {
+    Compositor* compositor;
+    QM_ImageSlot* slots;
+
+    QM_QuilmarImage* at(int slot) const { return slots[slot].image(); }
+    bool put(int slot, int32_t x, int32_t y) const {
+        QM_QuilmarImage* img = at(slot);
+        return img && qm_skin::drawAt(compositor, QM_LAYER_TOP, img, x, y);
+    }
+};
+
+}  // namespace
+
+void QM_UiControl_DigitalClock::tick(Compositor* compositor) {
+    if (!compositor) return;
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    const int day = now.wDay % 100, month = now.wMonth % 100, hour = now.wHour % 100, minute = now.wMinute % 100;
+    // Two digits of the year within its century; the row always starts with "20".
+    const int yy = ((now.wYear - 2000) % 100 + 100) % 100;
+    ClockPen pen{compositor, slots};
+    const int T = QM_CLOCK_TIME, D = QM_CLOCK_DAY, Y = QM_CLOCK_DATE;
+
+    // Row 1: day of month, one digit centred or two, then the day sign.
+    int32_t rowY = y, cursor;
+    if (day < 10) {
+        if (!pen.at(D + 0)) return;
+        cursor = x + pen.at(D + 0)->width / 2 + 9;
+    } else {
+        cursor = x + 8;
+        if (!pen.put(D + day / 10, cursor, rowY)) return;
+        cursor += pen.at(D + day / 10)->width + 1;
+    }
+    if (!pen.put(D + day % 10, cursor, rowY)) return;
+    if (!pen.put(D + 10, cursor + pen.at(D + day % 10)->width + 1, rowY)) return;
+
+    // Row 2: 2, 0, the year's two digits, the year sign, the month's two digits, the month sign.
+    rowY += pen.at(D + 10)->height + 5;
+    cursor = x + 5;
+    const int row2[] = {Y + 2, Y + 0, Y + yy / 10, Y + yy % 10, Y + 10, Y + month / 10};
+    for (int slot : row2) {
+        if (!pen.put(slot, cursor, rowY)) return;
+        cursor += pen.at(slot)->width + 2;
+    }
+    if (!pen.put(Y + month % 10, cursor, rowY)) return;
+    if (!pen.put(Y + 11, cursor + pen.at(Y + month % 10)->width + 2, rowY)) return;
+
+    // Row 3: hour, the blinking colon, minute.
+    rowY += pen.at(Y + 11)->height + 10;
+    cursor = x;
+    for (int slot : {T + hour / 10, T + hour % 10}) {
+        if (!pen.put(slot, cursor, rowY)) return;
+        cursor += pen.at(slot)->width + 1;
+    }
+    QM_QuilmarImage* colon = pen.at(T + 10);
+    if (!colon) return;
+    if (colonShown) {
+        pen.put(T + 10, cursor, rowY);
+        colonShown = false;
+    } else {
+        qm_skin::clearAt(compositor, QM_LAYER_TOP, cursor, rowY, colon->width, colon->height);
+        colonShown = true;
+    }
+    cursor += colon->width + 1;
+    if (!pen.put(T + minute / 10, cursor, rowY)) return;
+    if (!pen.put(T + minute % 10, cursor + pen.at(T + minute / 10)->width + 1, rowY)) return;
+    compositor->compose();
+}

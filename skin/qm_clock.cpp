@@ -1,6 +1,8 @@
 // The skin's digital clock: three rows of digit pictures, refreshed by the 500 ms timer.
 #include "qm_controls.h"
 
+#include <algorithm>
+
 #include "qm_skin_draw.h"
 
 #include <cstdio>
@@ -62,6 +64,15 @@ void QM_UiControl_DigitalClock::tick(Compositor* compositor) {
 
     // Row 1: day of month, one digit centred or two, then the day sign.
     int32_t rowY = y, cursor;
+    // Going from two digits to one (31 to 1) draws less: clear what the longer row covered.
+    const int dayDigits = day < 10 ? 1 : 2;
+    if (dayDigits != dayDigitsShown && dayDigitsShown != 0) {
+        QM_QuilmarImage *digit = pen.at(D + 0), *sign = pen.at(D + 10);
+        if (digit && sign)
+            qm_skin::clearAt(compositor, QM_LAYER_TOP, x, rowY, 8 + 2 * (digit->width + 1) + sign->width + 8,
+                             std::max(digit->height, sign->height));
+    }
+    dayDigitsShown = dayDigits;
     if (day < 10) {
         if (!pen.at(D + 0)) return;
         cursor = x + pen.at(D + 0)->width / 2 + 9;

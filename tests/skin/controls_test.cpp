@@ -109,6 +109,16 @@ TEST_F(ClockTest, ThreeRowsForTheDateAndABlinkingColon) {
     }
 }
 
+TEST_F(ClockTest, ADayOfOneDigitLeavesNothingOfTheTwoDigitDay) {
+    ASSERT_TRUE(open("#GroundImage \"ground.qig\";\n#DigitalClock \"T\\\",\"D\\\",\"Y\\\",20,30;\n"));
+    ASSERT_TRUE(qw_headless::runLine("clock 2010-03-31T23:59:59"));
+    tickOnce();
+    EXPECT_EQ(runsOf(QM_LAYER_TOP, 30, labels), (Runs{{28, "D3"}, {37, "D1"}, {44, "day"}}));
+    ASSERT_TRUE(qw_headless::runLine("clock 2010-04-01T00:00:00"));
+    tickOnce();
+    EXPECT_EQ(runsOf(QM_LAYER_TOP, 30, labels), (Runs{{31, "D1"}, {38, "day"}}));
+}
+
 TEST_F(ClockTest, AMissingPictureEndsTheTickThere) {
     std::filesystem::remove(dir / "Y" / "Month.qig");
     ASSERT_TRUE(open("#DigitalClock \"T\\\",\"D\\\",\"Y\\\",20,30;\n"));

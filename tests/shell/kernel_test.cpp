@@ -1,0 +1,86 @@
+// The page transition's switches and the music player over the filter graph.
+#include <fstream>
+
+#include "qm_music.h"
+#include "shell_fixture.h"
+
+namespace {
+
+TEST_F(ShellTest, PageTransitionObeysTheSwitchAndTheArming) {
+    struct Case {
+        int32_t transitionOn;
+        bool armed;
+        bool answer;
+    } cases[] = {
+        {0, false, true},  // switched off: done at once, even while the root page initialises
+        {0, true, true},
+        {1, false, false},  // not armed: nothing drawn
+        {1, true, true},
+    };
+    for (const Case& c : cases) {
+        AppContext().settings.transitionOn = c.transitionOn;
+        SetTransitionsArmed(c.armed);
+        EXPECT_EQ(pageTransition(), c.answer) << c.transitionOn << " " << c.armed;
+    }
+    SetTransitionsArmed(false);
+}
+
+// A short, silent PCM wave file.
+void writeWave(const std::filesystem::path& p) {
+    const uint32_t samples = 800, rate = 8000;
+    auto u32 = [](std::ofstream& o, uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [](std::ofstream& o, uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
+    std::ofstream o(p, std::ios::binary);
+    o.write("RIFF", 4);
+    u32(o, 36 + samples * 2);
+    o.write("WAVEfmt ", 8);
+    u32(o, 16);
+    u16(o, 1);
+    u16(o, 1);
+    u32(o, rate);
+    u32(o, rate * 2);
+    u16(o, 2);
+    u16(o, 16);
+    o.write("data", 4);
+    u32(o, samples * 2);
+    for (uint32_t i = 0; i < samples; ++i) u16(o, 0);
+}
+
+TEST_F(ShellTest, MusicPlayerHoldsItsGraphAndPlaysOneFileAtATime) {
+    QM_MusicPlayer& m = MusicPlayer();
+    // Built at start, before any file: the graph and its four interfaces.
+    EXPECT_NE(m.graph, nullptr);
+    EXPECT_NE(m.control, nullptr);
+    EXPECT_NE(m.event, nullptr);
+    EXPECT_NE(m.seeking, nullptr);
+    EXPECT_NE(m.audio, nullptr);
+
+    std::filesystem::create_directories(dir_ / "Data" / "Game" / "BGM");
+    writeWave(dir_ / "Data" / "Game" / "BGM" / "Theme.wav");
+    struct Case {
+        const char* file;
+        int32_t soundOn;
+        bool plays;
+    } cases[] = {
+        {"Theme.wav", 1, true},
+        {"Missing.wav", 1, false},
+        {"NONE", 1, false},  // a step without music stops it
+        {"", 1, false},
+        {"Theme.wav", 0, false},  // the sound switch governs music too
+    };
+    for (const Case& c : cases) {
+        AppContext().settings.soundOn = c.soundOn;
+        EXPECT_EQ(m.playMusic(c.file), c.plays) << c.file;
+        EXPECT_EQ(m.playing(), c.plays) << c.file;
+        EXPECT_NE(m.graph, nullptr) << c.file;
+    }
+    // Turning the switch off stops what plays at the next poll.
+    AppContext().settings.soundOn = 1;
+    ASSERT_TRUE(m.playMusic("Theme.wav"));
+    AppContext().settings.soundOn = 0;
+    m.poll();
+    EXPECT_FALSE(m.playing());
+    EXPECT_GE(countLogLines("Theme.wav run"), 2);
+}
+
+}  // namespace

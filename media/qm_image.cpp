@@ -146,7 +146,8 @@ static std::unique_ptr<QM_QuilmarImage> readImage(const char* path) {
     uint32_t storedSize = getU32(header + 33);
 
     if (kind != (uint32_t)QM_IMAGE_BGR24 && kind != (uint32_t)QM_IMAGE_I8) return nullptr;
-    if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) return nullptr;
+    // An empty picture (0 rows or 0 columns) is a valid file; only sizes the image fields cannot hold are not.
+    if (width > INT32_MAX || height > INT32_MAX) return nullptr;
     int bpp = kind == (uint32_t)QM_IMAGE_I8 ? 1 : 3;
     if ((uint64_t)width * height * bpp != pixelSize) return nullptr;
     // An I8 palette is all of it or nothing (all black); a BGR24 palette is skipped.

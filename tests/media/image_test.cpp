@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -121,8 +123,9 @@ Bytes with(Bytes b, size_t at, uint32_t v) {
     put32(b, at, v);
     return b;
 }
+// Drops the last n bytes (erase, not resize: the sanitizer build warns on a resize it cannot prove shrinks).
 Bytes cut(Bytes b, size_t n) {
-    b.resize(b.size() - n);
+    b.erase(b.end() - (std::ptrdiff_t)std::min(n, b.size()), b.end());
     return b;
 }
 
@@ -133,7 +136,7 @@ const Reject kRejects[] = {
     {"ninth magic byte set", [] { Bytes b = validI8(); b[8] = 'X'; return b; }},
     {"wrong tag", [] { return with(validI8(), kTag, 2010427); }},
     {"unknown kind", [] { return with(validI8(), kKind, 2); }},
-    {"zero width", [] { return with(with(validI8(), kWidth, 0), kPixelSize, 0); }},
+    {"zero width claiming pixels", [] { return with(validI8(), kWidth, 0); }},
     // -1 x -1 pixels is 1 byte modulo 2^32.
     {"negative dimensions", [] { return qig(1, 0xFFFFFFFF, 0xFFFFFFFF, kPal, Bytes(1), 1, 0); }},
     // 65536 x 21846 x 3 wraps to 131072 bytes.
@@ -222,6 +225,35 @@ TEST_F(ImageFiles, AcceptedFiles) {
         } else {
             ASSERT_NE(image->Palette(), nullptr);
             EXPECT_EQ(Bytes(image->Palette(), image->Palette() + 768), c.palette);
+        }
+        ReleaseImage(h);
+    }
+}
+
+// A picture without rows or columns is a consistent file: it loads, with nothing to draw.
+TEST_F(ImageFiles, EmptyPicturesLoad) {
+    const Bytes empty;
+    const Bytes z = deflate(empty);
+    struct Case {
+        const char* name;
+        Bytes file;
+        int32_t kind, w, h;
+    } cases[] = {
+        {"I8 without columns", qig(1, 0, 3, kPal, {}, 0, 0), 1, 0, 3},
+        {"BGR24 without rows", qig(0, 5, 0, {}, {}, 0, 0), 0, 5, 0},
+        {"compressed, nothing at all", qig(1, 0, 0, kPal, z, 0, (uint32_t)z.size()), 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int h = LoadImageFile(write("empty.qig", c.file).c_str());
+        ASSERT_GE(h, 0);
+        QM_QuilmarImage* image = ImageAt(h);
+        EXPECT_EQ(image->kind, c.kind);
+        EXPECT_EQ(image->width, c.w);
+        EXPECT_EQ(image->height, c.h);
+        EXPECT_NE(image->Pixels(), nullptr);
+        if (c.kind == 1) {
+            EXPECT_EQ(Bytes(image->Palette(), image->Palette() + 768), kPal);
         }
         ReleaseImage(h);
     }

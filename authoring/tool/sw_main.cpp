@@ -1,0 +1,4 @@
+// Scenewick, the scene authoring tool.
+#include "sw_tool.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return RunScenewick(); }

@@ -133,6 +133,10 @@ void placeAgreement(HWND dlg) {
     int w = own.right - own.left, h = own.bottom - own.top;
     int x = desktop.left + ((desktop.right - desktop.left) - w) / 2;
     int y = desktop.top + (GetSystemMetrics(SM_CYMENU) + GetSystemMetrics(SM_CYCAPTION) + h) / 2;
+    // On a low screen that would put the buttons below its edge, and the game could never be
+    // accepted: keep the whole dialog on the desktop.
+    if (y + h > desktop.bottom) y = desktop.bottom - h;
+    if (y < desktop.top) y = desktop.top;
     SetWindowPos(dlg, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ShowWindow(dlg, SW_SHOW);
 }

@@ -491,7 +491,9 @@ void drvIdle() {
     if (++g_emptyPeeks >= 64) advanceBy(1);
 }
 
-void drvDesktop(RECT* r) { *r = RECT{0, 0, 1920, 1080}; }
+RECT g_desktop{0, 0, 1920, 1080};
+
+void drvDesktop(RECT* r) { *r = g_desktop; }
 
 void drvLog(const char* line) { g_log.push_back(line); }
 
@@ -702,5 +704,7 @@ std::vector<std::string> log() {
 void clearLog() { g_log.clear(); }
 std::vector<TextRecord> texts() { return g_texts; }
 void clearTexts() { g_texts.clear(); }
+
+void setDesktopSize(int width, int height) { g_desktop = RECT{0, 0, width, height}; }
 
 }  // namespace qw_headless

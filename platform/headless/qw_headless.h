@@ -62,4 +62,7 @@ struct TextRecord {
 std::vector<TextRecord> texts();  // since the last `texts` line or clearTexts
 void clearTexts();
 
+// The desktop's size (1920 x 1080 unless set), for programs that place windows by it.
+void setDesktopSize(int width, int height);
+
 }  // namespace qw_headless

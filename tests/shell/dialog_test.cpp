@@ -1,4 +1,5 @@
 // The settings and agreement dialogs of the game's resources, driven as a user would.
+#include "qw_headless.h"
 #include <commctrl.h>
 
 #include <cstring>
@@ -150,6 +151,26 @@ TEST_F(Dialogs, AgreementShowsItsTextAndWaitsForTheTick) {
     EXPECT_TRUE(IsWindowEnabled(ok));
     SendMessageA(box, BM_CLICK, 0, 0);
     EXPECT_FALSE(IsWindowEnabled(ok));
+}
+
+// Centred across, a little below the top; never past the bottom of a low screen.
+TEST_F(Dialogs, AgreementStaysOnTheDesktop) {
+    struct Case {
+        int width, height;
+    } cases[] = {{1920, 1080}, {1024, 600}};
+    for (const Case& c : cases) {
+        qw_headless::setDesktopSize(c.width, c.height);
+        DialogView v(IDD_AGREEMENT, AgreementDialogProc);
+        ASSERT_NE(v.dlg, nullptr);
+        RECT r{};
+        GetWindowRect(v.dlg, &r);
+        const int h = r.bottom - r.top;
+        EXPECT_EQ(r.left, (c.width - (r.right - r.left)) / 2) << c.height;
+        const int wanted = (GetSystemMetrics(SM_CYMENU) + GetSystemMetrics(SM_CYCAPTION) + h) / 2;
+        EXPECT_EQ(r.top, wanted + h <= c.height ? wanted : c.height - h) << c.height;
+        EXPECT_LE(r.bottom, c.height);
+    }
+    qw_headless::setDesktopSize(1920, 1080);
 }
 
 TEST_F(Dialogs, AgreementAnswers) {

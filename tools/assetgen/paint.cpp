@@ -78,6 +78,11 @@ const PainterRegistry& Painters() {
         PainterRegistry r;
         RegisterCommonPainters(r);
         RegisterSkinPainters(r);
+        RegisterPagesPainters(r);
+        RegisterPagesTownPainters(r);
+        RegisterPagesPhonePainters(r);
+        RegisterScenePainters(r);
+        RegisterRolePainters(r);
         return r;
     }();
     return registry;

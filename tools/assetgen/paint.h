@@ -65,6 +65,11 @@ private:
 const PainterRegistry& Painters();
 void RegisterCommonPainters(PainterRegistry& r);
 void RegisterSkinPainters(PainterRegistry& r);
+void RegisterPagesPainters(PainterRegistry& r);      // activity page and calendar
+void RegisterPagesTownPainters(PainterRegistry& r);  // map page
+void RegisterPagesPhonePainters(PainterRegistry& r); // phone, album and mini-game
+void RegisterScenePainters(PainterRegistry& r);      // scene player: dialog box, branches, grounds
+void RegisterRolePainters(PainterRegistry& r);       // the characters' role pictures
 
 // ---- shared drawing ----
 
@@ -96,5 +101,13 @@ StateLook LookFor(State state, const Colour& fill, const Colour* content = nullp
 // Small line icons drawn in `c`, centred on (cx, cy), about `size` pixels across: minimize,
 // zoom, close, bell. False for an unknown name.
 bool DrawIcon(cairo_t* cr, const std::string& name, double cx, double cy, double size, const Colour& c);
+
+// Pictograms of the pages (activities, places, phone keys, collection kinds), drawn in `c`
+// with a darker `shade` for details, centred on (cx, cy), about `size` pixels across.
+// False for an unknown name.
+bool DrawPageIcon(cairo_t* cr, const std::string& name, double cx, double cy, double size, const Colour& c,
+                  const Colour& shade);
+// A soft shadow under a raised part: the rounded rectangle offset down by `drop`.
+void DropShadow(cairo_t* cr, double x, double y, double w, double h, double r, double drop, double alpha);
 
 }  // namespace assetgen

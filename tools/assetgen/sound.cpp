@@ -1,5 +1,6 @@
 #include "sound.h"
 
+#include "music.h"
 #include "paint.h"
 #include "raster.h"
 
@@ -126,6 +127,8 @@ const std::map<std::string, Recipe>& recipes() {
     static const std::map<std::string, Recipe> table = {
         {"glass_blip", glassBlip}, {"wood_click", woodClick}, {"footsteps", footsteps},
         {"key_tone", keyTone},     {"ringback", ringback},
+        {"music", MusicLoop},      {"door_bell", DoorBell},   {"bell_tower", BellTower},
+        {"phone_vibrate", PhoneVibrate}, {"sparkle", Sparkle},
     };
     return table;
 }

@@ -409,10 +409,13 @@ void DefineSelectorConfig(Dispatcher& d) {
     DefineConfig(d, "ConfigMusicSelector", [] {
         ComboAddItem("MusicSelector", "NONE");
         SelectorFileConfig::ScanFiles("Data\\Game\\BGM", "MusicSelector", "*.mp3");
+        // The default game's music is WAV, which the player plays as well.
+        SelectorFileConfig::ScanFiles("Data\\Game\\BGM", "MusicSelector", "*.wav");
     });
     DefineConfig(d, "ConfigSeSelector", [] {
         ComboAddItem("SeSelector", "NONE");
         SelectorFileConfig::ScanFiles("Data\\Game\\SE", "SeSelector", "*.mp3");
+        SelectorFileConfig::ScanFiles("Data\\Game\\SE", "SeSelector", "*.wav");
     });
     DefineConfig(d, "ConfigCGSelector", [] { SelectorFileConfig::ScanFiles("Data\\Game\\CG", "CGSelector", "*.qig"); });
     DefineConfig(d, "ConfigActorSelector", [] {

@@ -163,7 +163,7 @@ protected:
 TEST_F(PopulatedToolTest, SelectorsAreFilledFromTheDataFolders) {
     EXPECT_THAT(ComboItems("GroundSelector"), ElementsAre("a.qig", "b.qig"));
     EXPECT_THAT(ComboItems("CGSelector"), ElementsAre("ev1.qig"));
-    EXPECT_THAT(ComboItems("MusicSelector"), ElementsAre("NONE", "town.mp3"));
+    EXPECT_THAT(ComboItems("MusicSelector"), ElementsAre("NONE", "town.mp3", "x.wav"));
     EXPECT_THAT(ComboItems("SeSelector"), ElementsAre("NONE", "door.mp3"));
     // Files and folders alike, never "." and "..".
     for (const char* a : {"LeftActorSelector", "MiddleActorSelector", "RightActorSelector"})

@@ -14,7 +14,9 @@ enum QwChildChange {
     QW_CHILD_SHOWN,    // visibility changed
     QW_CHILD_ENABLED,  // enabled state changed
     QW_CHILD_TEXT,     // window text changed
-    QW_CHILD_STATE,    // control-specific state (check, selection, items...)
+    QW_CHILD_STATE,    // control-specific state (check, selection, items, limit, range...)
+    QW_CHILD_FOCUS,    // the window took the keyboard focus
+    QW_CHILD_MENU,     // top-level only: its menu bar was set, edited or destroyed
 };
 
 enum QwTrayAction { QW_TRAY_ADDED, QW_TRAY_MODIFIED, QW_TRAY_DELETED };
@@ -34,6 +36,8 @@ struct QwDriver {
     void (*pixelsChanged)(HWND hwnd, const RECT* rectInWindow);
 
     // Child windows (controls), so a desktop driver can mirror them with native widgets.
+    // Top-level windows are reported here too for QW_CHILD_ENABLED, QW_CHILD_FOCUS and
+    // QW_CHILD_MENU, the changes the other entries do not cover.
     void (*childChanged)(HWND hwnd, QwChildChange change);
 
     void (*captureChanged)(HWND newCaptureOrNull);
@@ -69,6 +73,11 @@ void qw_input_mouse(QwMouseEvent event, int screenX, int screenY);
 void qw_input_key(UINT vk, bool down);
 // A character typed (GBK byte; a double-byte character is two calls), as WM_CHAR.
 void qw_input_char(BYTE ch);
+// The wheel turned by delta (WHEEL_DELTA = 120 per notch, positive away from the user)
+// with the pointer at screen position (x, y): WM_MOUSEWHEEL to the window under the
+// pointer, else to the focused window; windows that leave it to DefWindowProc pass it on
+// to their parent.
+void qw_input_wheel(int delta, int screenX, int screenY);
 // Posts the tray icon's callback message as a click on it would (WM_LBUTTONUP, WM_LBUTTONDBLCLK...).
 bool qw_input_tray(UINT mouseMessage);
 // True when the thread's queue holds posted messages, WM_QUIT or input not yet taken.

@@ -80,3 +80,41 @@ const QwListHooks* qw_list_hooks();
 // holds the Windows path (GBK, NUL-terminated within outSize) and the answer is true.
 // The headless driver answers from the script (choose-file PATH / cancel-file).
 bool qw_choose_file(HWND owner, bool save, const char* filter, char* out, size_t outSize);
+
+// ---- Menus (controls code and window core) --------------------------------------------
+// True when menu is bar or one of its sub-menus, at any depth (controls code).
+bool qw_menu_holds(HMENU bar, HMENU menu);
+// MF_ state bits of the item at position pos (MF_GRAYED, MF_DISABLED, MF_CHECKED,
+// MF_POPUP, MF_SEPARATOR); 0xFFFFFFFF for a bad menu or position (controls code).
+UINT qw_menu_item_state(HMENU menu, int pos);
+// The items of menu changed or menu is being destroyed: every top-level window whose menu
+// bar holds it is reported to the driver as QW_CHILD_MENU (window core).
+void qw_menu_changed(HMENU menu);
+
+// ---- Tray (window core) ----------------------------------------------------------------
+// The icon Shell_NotifyIconA last gave the entry (hwnd, id); null when none or no entry.
+HICON qw_tray_icon(HWND hwnd, UINT id);
+
+// ---- What a person did to a native control (controls code; desktop drivers call it) ---
+// Each goes through the control's own input path, so the program hears of it exactly as
+// of typing, clicking or dragging in the core-drawn control. False when the window is no
+// such control or the control is disabled.
+//
+// The text of an EDIT (also a combo box's edit field) was edited into gbkText (len
+// bytes, line breaks as "\r\n") with the caret at byte caret: the changed span goes
+// through the control's typing path (read-only, ES_NUMBER, case and line filters, the
+// text limit with EN_MAXTEXT, EN_UPDATE and EN_CHANGE). What the edit refuses is left
+// out; the driver reads the text back.
+bool qw_user_edit_text(HWND edit, const char* gbkText, size_t len, size_t caret);
+// The user selected bytes [anchor, caret) of an EDIT (either order).
+bool qw_user_edit_select(HWND edit, size_t anchor, size_t caret);
+// A completed click on a BUTTON: auto check boxes and radio buttons change, BN_CLICKED.
+bool qw_user_click(HWND button);
+// The user moved a track bar to pos. code says how, as WM_HSCROLL/WM_VSCROLL tell it:
+// TB_THUMBTRACK while dragging, TB_THUMBPOSITION when the dragged thumb is let go (then
+// TB_ENDTRACK follows), TB_LINEUP/LINEDOWN/PAGEUP/PAGEDOWN/TOP/BOTTOM for keys and
+// clicks beside the thumb (notified when the position changed, then TB_ENDTRACK).
+bool qw_user_track(HWND trackbar, LONG pos, WORD code);
+// A double click on item index of a list box: it is selected and LBN_DBLCLK sent, as a
+// double click in the core-drawn list would.
+bool qw_user_list_dblclk(HWND list, int index);

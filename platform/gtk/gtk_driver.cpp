@@ -241,6 +241,8 @@ void drvWindowShown(HWND h, bool visible) {
         applyPosition(w);
         gtk_window_set_keep_above(GTK_WINDOW(w->window), (GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
         gtk_window_set_accept_focus(GTK_WINDOW(w->window), !w->transientKind);
+        // The controls became visible with their window.
+        for (auto& n : w->natives) childChanged(n.first, QW_CHILD_SHOWN);
         gtk_widget_show(w->window);
     } else {
         gtk_widget_hide(w->window);

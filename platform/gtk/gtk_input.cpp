@@ -93,9 +93,17 @@ void placeCandidates(qwgtk::Win* w) {
 
 gboolean onKey(GtkWidget*, GdkEventKey* e, gpointer data) {
     auto* w = static_cast<qwgtk::Win*>(data);
-    if (qwgtk::nativeHasFocus(w)) return FALSE;  // the native entry types by itself
     bool down = e->type == GDK_KEY_PRESS;
     UINT vk = vkOf(e);
+    if (qwgtk::nativeHasFocus(w)) {
+        // The native widget types by itself; the core still follows the modifiers, so that
+        // Shift+Tab routed to it from a native widget moves the focus backwards.
+        if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) {
+            qw_input_key(vk, down);
+            qwgtk::inputArrived();
+        }
+        return FALSE;
+    }
     std::string text;
     bool consumed = false;
     if (w->im) {
@@ -149,6 +157,28 @@ gboolean onButton(GtkWidget*, GdkEventButton* e, gpointer data) {
     return TRUE;
 }
 
+// Wheel notches as Windows counts them; smooth scrolling adds up to whole notches, since
+// programs and controls scroll a step per message.
+const int kWheelDelta = 120;
+double g_wheelRest = 0;
+
+gboolean onScroll(GtkWidget*, GdkEventScroll* e, gpointer) {
+    int delta = 0;
+    if (e->direction == GDK_SCROLL_UP) delta = kWheelDelta;
+    else if (e->direction == GDK_SCROLL_DOWN) delta = -kWheelDelta;
+    else if (e->direction == GDK_SCROLL_SMOOTH) {
+        g_wheelRest -= e->delta_y * kWheelDelta;
+        int notches = (int)(g_wheelRest / kWheelDelta);
+        delta = notches * kWheelDelta;
+        g_wheelRest -= delta;
+    }
+    if (delta) {
+        qw_input_wheel(delta, (int)std::floor(e->x_root), (int)std::floor(e->y_root));
+        qwgtk::inputArrived();
+    }
+    return TRUE;
+}
+
 gboolean onMotion(GtkWidget*, GdkEventMotion* e, gpointer) {
     qw_input_mouse(QW_MOUSE_MOVE, (int)std::floor(e->x_root), (int)std::floor(e->y_root));
     qwgtk::inputArrived();
@@ -186,7 +216,9 @@ int qw_gtk_derived_char(UINT vk, bool shift, bool caps, bool control) {
 namespace qwgtk {
 
 void connectInput(Win* w) {
-    gtk_widget_add_events(w->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
+    gtk_widget_add_events(w->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                       GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
+    g_signal_connect(w->area, "scroll-event", G_CALLBACK(onScroll), w);
     g_signal_connect(w->area, "button-press-event", G_CALLBACK(onButton), w);
     g_signal_connect(w->area, "button-release-event", G_CALLBACK(onButton), w);
     g_signal_connect(w->area, "motion-notify-event", G_CALLBACK(onMotion), w);

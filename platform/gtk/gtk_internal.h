@@ -50,8 +50,9 @@ void inputArrived();
 
 // Input (gtk_input.cpp): connects the mouse, keyboard and input method signals.
 void connectInput(Win* w);
-// Menus (gtk_menu.cpp): builds or rebuilds the menu bar when the window's menu changed.
-void syncMenu(Win* w);
+// Menus (gtk_menu.cpp): builds or rebuilds the menu bar when the window's menu changed;
+// itemsChanged rebuilds it even when the bar is the same menu (items edited).
+void syncMenu(Win* w, bool itemsChanged = false);
 // Native controls (gtk_controls.cpp).
 void childChanged(HWND child, QwChildChange change);
 void dropNatives(Win* w);

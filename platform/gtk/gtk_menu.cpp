@@ -1,6 +1,8 @@
 // A real GtkMenuBar for a decorated window's menu, read from the core's menu tree.
 #include "gtk_internal.h"
 
+#include <set>
+
 namespace {
 
 struct ItemData {
@@ -35,7 +37,10 @@ std::string mnemonic(const std::string& text) {
     return out;
 }
 
+bool g_filling = false;  // check items set while building are no choice
+
 void onActivate(GtkMenuItem*, gpointer p) {
+    if (g_filling) return;
     auto* d = static_cast<ItemData*>(p);
     // A menu choice arrives as a posted WM_COMMAND with lParam 0.
     if (IsWindow(d->hwnd) && IsWindowEnabled(d->hwnd)) PostMessageA(d->hwnd, WM_COMMAND, MAKEWPARAM((WORD)d->id, 0), 0);
@@ -55,7 +60,13 @@ void fill(GtkMenuShell* shell, HWND hwnd, HMENU menu, int depth) {
             gtk_menu_shell_append(shell, gtk_separator_menu_item_new());
             continue;
         }
-        GtkWidget* item = gtk_menu_item_new_with_mnemonic(mnemonic(qwgtk::utf8(text)).c_str());
+        UINT state = qw_menu_item_state(menu, i);
+        if (state == 0xFFFFFFFFu) state = 0;
+        std::string label = mnemonic(qwgtk::utf8(text));
+        GtkWidget* item = (state & MF_CHECKED) && !sub ? gtk_check_menu_item_new_with_mnemonic(label.c_str())
+                                                       : gtk_menu_item_new_with_mnemonic(label.c_str());
+        if (GTK_IS_CHECK_MENU_ITEM(item)) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), TRUE);
+        gtk_widget_set_sensitive(item, !(state & (MF_GRAYED | MF_DISABLED)));
         auto* d = new ItemData{hwnd, id, sub};
         g_object_set_data_full(G_OBJECT(item), "qw-item", d, freeItem);
         if (sub) {
@@ -82,19 +93,28 @@ void onBarAllocate(GtkWidget* bar, GdkRectangle* a, gpointer p) {
 
 namespace qwgtk {
 
-void syncMenu(Win* w) {
+namespace {
+
+std::set<HWND> g_rebuildQueued;
+
+void rebuild(Win* w) {
     // Undecorated windows show the core's own menu bar as part of their pixels.
     HMENU m = w->decorated ? GetMenu(w->hwnd) : nullptr;
     if (m && !IsMenu(m)) m = nullptr;
-    if (m == w->menu && (w->menubar != nullptr) == (m != nullptr)) return;
     w->menu = m;
+    bool had = w->menubar != nullptr;
     if (w->menubar) {
         gtk_widget_destroy(w->menubar);
         w->menubar = nullptr;
     }
-    if (!m) return;
+    if (!m) {
+        if (had) relayout(w);  // the client moves up where the bar was
+        return;
+    }
     w->menubar = gtk_menu_bar_new();
+    g_filling = true;
     fill(GTK_MENU_SHELL(w->menubar), w->hwnd, m, 0);
+    g_filling = false;
     g_object_set_data_full(G_OBJECT(w->menubar), "qw-height", new int(0), [](gpointer p) { delete static_cast<int*>(p); });
     g_signal_connect(w->menubar, "size-allocate", G_CALLBACK(onBarAllocate), w);
     gtk_box_pack_start(GTK_BOX(w->box), w->menubar, FALSE, FALSE, 0);
@@ -102,4 +122,28 @@ void syncMenu(Win* w) {
     gtk_widget_show_all(w->menubar);
 }
 
+}  // namespace
+
+void syncMenu(Win* w, bool itemsChanged) {
+    if (itemsChanged) {
+        // Edits come in runs (a menu built item by item): rebuild once they are done.
+        HWND h = w->hwnd;
+        if (!g_rebuildQueued.insert(h).second) return;
+        toCore([h] {
+            g_rebuildQueued.erase(h);
+            if (Win* w = find(h)) rebuild(w);
+        });
+        return;
+    }
+    HMENU m = w->decorated ? GetMenu(w->hwnd) : nullptr;
+    if (m && !IsMenu(m)) m = nullptr;
+    if (m == w->menu && (w->menubar != nullptr) == (m != nullptr)) return;
+    rebuild(w);
+}
+
 }  // namespace qwgtk
+
+GtkWidget* qw_gtk_menubar(HWND top) {
+    qwgtk::Win* w = qwgtk::find(top);
+    return w ? w->menubar : nullptr;
+}

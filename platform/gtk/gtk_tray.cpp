@@ -9,9 +9,6 @@
 #include <memory>
 #include <vector>
 
-// The icon of a tray entry, when the window core offers it (a newer core does).
-HICON qw_tray_icon(HWND hwnd, UINT id) __attribute__((weak));
-
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
 namespace {
@@ -65,7 +62,7 @@ GdkPixbuf* fallbackPixbuf(HWND hwnd) {
 }
 
 void setIcon(Tray& t) {
-    GdkPixbuf* pb = qw_tray_icon ? pixbufFromIcon(qw_tray_icon(t.hwnd, t.id)) : nullptr;
+    GdkPixbuf* pb = pixbufFromIcon(qw_tray_icon(t.hwnd, t.id));
     if (!pb) pb = fallbackPixbuf(t.hwnd);
     if (pb) {
         gtk_status_icon_set_from_pixbuf(t.icon, pb);
@@ -129,5 +126,23 @@ void trayChanged(QwTrayAction action, HWND hwnd, UINT id, const char* gbkTip) {
 }
 
 }  // namespace qwgtk
+
+bool qw_gtk_tray_pixels(HWND hwnd, UINT id, int* width, int* height, std::vector<uint32_t>* argb) {
+    Tray* t = findTray(hwnd, id);
+    if (!t || gtk_status_icon_get_storage_type(t->icon) != GTK_IMAGE_PIXBUF) return false;
+    GdkPixbuf* pb = gtk_status_icon_get_pixbuf(t->icon);
+    if (!pb || gdk_pixbuf_get_n_channels(pb) != 4 || gdk_pixbuf_get_bits_per_sample(pb) != 8) return false;
+    int w = gdk_pixbuf_get_width(pb), h = gdk_pixbuf_get_height(pb), stride = gdk_pixbuf_get_rowstride(pb);
+    const guchar* px = gdk_pixbuf_read_pixels(pb);
+    argb->assign((size_t)w * h, 0);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const guchar* p = px + (size_t)y * stride + 4 * x;
+            (*argb)[(size_t)y * w + x] = (uint32_t)p[3] << 24 | (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
+        }
+    *width = w;
+    *height = h;
+    return true;
+}
 
 G_GNUC_END_IGNORE_DEPRECATIONS

@@ -3,6 +3,7 @@
 
 #include "qw_driver.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,19 @@ bool qw_gtk_start(int* argc, char*** argv);
 const QwDriver* qw_gtk_driver();
 
 // ---- Pieces exposed for tests ----
-// Selected row of the native list mirroring a list box control: -1 none, -2 not mirrored.
+// Selected row of the native list or combo box mirroring a control: -1 none, -2 not mirrored.
 int qw_gtk_native_selection(HWND control);
+// Text the native entry or text view of an edit or editable combo box shows (UTF-8);
+// false when the control has none.
+bool qw_gtk_native_text(HWND control, std::string* utf8);
+// The native widget mirroring a control (the entry, text view, button, scale...), or null.
+typedef struct _GtkWidget GtkWidget;
+GtkWidget* qw_gtk_native_widget(HWND control);
+// The GtkMenuBar showing a decorated window's menu, or null.
+GtkWidget* qw_gtk_menubar(HWND top);
+// The picture the tray entry (hwnd, id) shows: width * height unpremultiplied ARGB values,
+// top row first; false when there is no such entry.
+bool qw_gtk_tray_pixels(HWND hwnd, UINT id, int* width, int* height, std::vector<uint32_t>* argb);
 // Win32 virtual-key code of a GDK key value as the unshifted key gives it; 0 when none.
 UINT qw_gtk_vk_for_keyval(unsigned keyval);
 // The character the window core's TranslateMessage derives from a key-down by itself

@@ -122,6 +122,7 @@ void setCheck(HWND hwnd, Button* b, UINT state) {
     if (b->check == state) return;
     b->check = state;
     InvalidateRect(hwnd, nullptr, TRUE);
+    stateChanged(hwnd);
 }
 
 // What a completed click does: auto boxes toggle themselves, the parent hears of it.
@@ -169,6 +170,7 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETFONT:
         b->font = (HFONT)wp;
         if (LOWORD(lp)) InvalidateRect(hwnd, nullptr, TRUE);
+        stateChanged(hwnd);
         return 0;
     case WM_GETFONT:
         return (LRESULT)b->font;
@@ -202,6 +204,7 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         DWORD style = (styleOf(hwnd) & ~0xFFFFu) | (DWORD(wp) & 0xFFFF);
         SetWindowLongA(hwnd, GWL_STYLE, LONG(style));
         if (LOWORD(lp)) InvalidateRect(hwnd, nullptr, TRUE);
+        stateChanged(hwnd);  // default and plain push buttons look different
         return 0;
     }
     case BM_CLICK:
@@ -261,6 +264,17 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
+}  // namespace qwctl
+
+bool qw_user_click(HWND hwnd) {
+    using namespace qwctl;
+    Button* b = g_buttons.get(hwnd);
+    if (!b || !IsWindowEnabled(hwnd) || kind(hwnd) == BS_GROUPBOX) return false;
+    clicked(hwnd, b);
+    return true;
+}
+
+namespace qwctl {
 namespace {
 
 struct Static {

@@ -1,5 +1,7 @@
 #include "ctl_internal.h"
 
+#include "qw_driver.h"
+
 #include <cstring>
 #include <vector>
 
@@ -130,6 +132,11 @@ DWORD styleOf(HWND hwnd) { return (DWORD)GetWindowLongA(hwnd, GWL_STYLE); }
 void notifyParent(HWND hwnd, WORD code) {
     HWND parent = GetParent(hwnd);
     if (parent) SendMessageA(parent, WM_COMMAND, MAKEWPARAM(ctlId(hwnd) & 0xFFFF, code), (LPARAM)hwnd);
+}
+
+void stateChanged(HWND hwnd) {
+    const QwDriver* d = qw_driver();
+    if (d && d->childChanged && IsWindow(hwnd)) d->childChanged(hwnd, QW_CHILD_STATE);
 }
 
 HFONT defaultFont() { return (HFONT)GetStockObject(DEFAULT_GUI_FONT); }

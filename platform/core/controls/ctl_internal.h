@@ -41,6 +41,9 @@ int ctlId(HWND hwnd);
 DWORD styleOf(HWND hwnd);
 // WM_COMMAND from a control to its parent.
 void notifyParent(HWND hwnd, WORD code);
+// Tells the driver that the control's own state changed (check, selection, position,
+// items, limit...), so a native widget mirroring it reads it again.
+void stateChanged(HWND hwnd);
 // The control's font (WM_SETFONT) or the GUI default.
 HFONT defaultFont();
 // A child or dialog-owned state object per window, created on demand.

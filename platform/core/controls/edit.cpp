@@ -186,6 +186,7 @@ void setSel(HWND hwnd, Edit* e, size_t anchor, size_t caret) {
     e->caret = caret;
     scrollToCaret(hwnd, e);
     InvalidateRect(hwnd, nullptr, TRUE);
+    stateChanged(hwnd);
 }
 
 std::string filtered(HWND hwnd, const char* s, size_t len) {
@@ -483,6 +484,7 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         e->widths.clear();
         e->layoutValid = false;
         if (LOWORD(lp)) InvalidateRect(hwnd, nullptr, TRUE);
+        stateChanged(hwnd);
         return 0;
     case WM_GETFONT:
         return (LRESULT)e->font;
@@ -604,6 +606,7 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case EM_LIMITTEXT:
         e->limit = wp ? size_t(wp) : (multi(hwnd) ? 0xFFFFFFFFu : 0x7FFFFFFEu);
+        stateChanged(hwnd);
         return 0;
     case EM_GETLIMITTEXT:
         return LRESULT(e->limit);
@@ -630,6 +633,7 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         style = wp ? (style | ES_READONLY) : (style & ~DWORD(ES_READONLY));
         SetWindowLongA(hwnd, GWL_STYLE, LONG(style));
         InvalidateRect(hwnd, nullptr, TRUE);
+        stateChanged(hwnd);
         return TRUE;
     }
     case EM_SETPASSWORDCHAR:
@@ -637,6 +641,7 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             e->password = char(wp);
             e->widths.clear();
             InvalidateRect(hwnd, nullptr, TRUE);
+            stateChanged(hwnd);
         }
         return 0;
     case EM_GETLINECOUNT:
@@ -685,3 +690,61 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 }  // namespace qwctl
+
+using namespace qwctl;
+
+bool qw_user_edit_text(HWND hwnd, const char* text, size_t len, size_t caret) {
+    Edit* e = g_edits.get(hwnd);
+    if (!e || !IsWindowEnabled(hwnd) || (!text && len)) return false;
+    const std::string& old = e->text;
+    std::string want(text ? text : "", len);
+    // The changed span: common prefix and suffix, both cut at character boundaries of
+    // either text, so the edit sees one replacement as if it had been typed.
+    size_t pre = 0;
+    while (pre < old.size() && pre < want.size()) {
+        size_t n = charLen(old, pre);
+        if (n != charLen(want, pre) || old.compare(pre, n, want, pre, n) != 0) break;
+        pre += n;
+    }
+    size_t suf = 0;
+    while (suf < old.size() - pre && suf < want.size() - pre && old[old.size() - 1 - suf] == want[want.size() - 1 - suf])
+        ++suf;
+    while (suf > 0 && (floorBoundary(old, old.size() - suf) != old.size() - suf ||
+                       floorBoundary(want, want.size() - suf) != want.size() - suf))
+        --suf;
+    size_t oldEnd = old.size() - suf, wantEnd = want.size() - suf;
+    e->pendingLead = -1;
+    if (pre == oldEnd && pre == wantEnd) {
+        setSel(hwnd, e, caret, caret);
+        return true;
+    }
+    std::string ins = want.substr(pre, wantEnd - pre);
+    if (styleOf(hwnd) & ES_NUMBER) {
+        // Typed characters other than digits never reach a number edit.
+        std::string digits;
+        for (size_t i = 0; i < ins.size(); i += charLen(ins, i))
+            if (charLen(ins, i) == 1 && ins[i] >= '0' && ins[i] <= '9') digits += ins[i];
+        ins.swap(digits);
+    }
+    if (readOnly(hwnd) || (ins.empty() && pre == oldEnd)) {
+        stateChanged(hwnd);  // refused: the widget shows the text as it stays
+        return true;
+    }
+    e->anchor = pre;
+    e->caret = oldEnd;
+    if (!replaceSel(hwnd, e, ins, true, true)) {
+        e->anchor = e->caret = pre;  // refused: nothing stays selected behind the person's back
+        stateChanged(hwnd);
+        return true;
+    }
+    // Where the person put the caret, when the edit took the text as it was given.
+    if (e->text == want) setSel(hwnd, e, caret, caret);
+    return true;
+}
+
+bool qw_user_edit_select(HWND hwnd, size_t anchor, size_t caret) {
+    Edit* e = g_edits.get(hwnd);
+    if (!e) return false;
+    setSel(hwnd, e, anchor, caret);
+    return true;
+}

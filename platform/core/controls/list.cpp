@@ -132,6 +132,7 @@ void userSelect(HWND hwnd, ListBox* b, int i) {
     b->list.sel = i;
     ensureVisible(hwnd, b, i);
     InvalidateRect(hwnd, nullptr, TRUE);
+    stateChanged(hwnd);
     if (styleOf(hwnd) & LBS_NOTIFY) notifyParent(hwnd, LBN_SELCHANGE);
 }
 
@@ -158,7 +159,26 @@ std::string argText(LPARAM lp) { return lp ? std::string((const char*)lp) : std:
 
 }  // namespace
 
+namespace {
+
+LRESULT listBoxMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+}  // namespace
+
 LRESULT CALLBACK listBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    LRESULT r = listBoxMessage(hwnd, msg, wp, lp);
+    switch (msg) {
+    case LB_ADDSTRING: case LB_INSERTSTRING: case LB_DELETESTRING: case LB_RESETCONTENT: case LB_SETCURSEL:
+    case LB_SELECTSTRING: case LB_SETTOPINDEX: case LB_SETITEMHEIGHT: case WM_SETFONT:
+        stateChanged(hwnd);
+        break;
+    }
+    return r;
+}
+
+namespace {
+
+LRESULT listBoxMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_NCCREATE) {
         ListBox* created = g_lists.create(hwnd);
         const CREATESTRUCTA* cs = (const CREATESTRUCTA*)lp;
@@ -368,6 +388,8 @@ LRESULT CALLBACK listBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
+}  // namespace
+
 // ---- COMBOBOX ----
 
 namespace {
@@ -439,6 +461,7 @@ void selectItem(HWND hwnd, Combo* c, int i, bool fromUser) {
     }
     InvalidateRect(hwnd, nullptr, TRUE);
     if (c->drop) InvalidateRect(c->drop, nullptr, TRUE);
+    stateChanged(hwnd);
     if (fromUser) notifyParent(hwnd, CBN_SELCHANGE);
 }
 
@@ -564,7 +587,26 @@ bool comboEditKey(HWND edit, WPARAM vk) {
     return comboKey(parent, c, vk);
 }
 
+namespace {
+
+LRESULT comboMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+}  // namespace
+
 LRESULT CALLBACK comboBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    LRESULT r = comboMessage(hwnd, msg, wp, lp);
+    switch (msg) {
+    case CB_ADDSTRING: case CB_INSERTSTRING: case CB_DELETESTRING: case CB_RESETCONTENT: case CB_SETCURSEL:
+    case CB_SELECTSTRING: case WM_SETTEXT: case WM_SETFONT:
+        stateChanged(hwnd);
+        break;
+    }
+    return r;
+}
+
+namespace {
+
+LRESULT comboMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     Combo* c = g_combos.get(hwnd);
     if (!c && msg != WM_NCCREATE) return DefWindowProcA(hwnd, msg, wp, lp);
     switch (msg) {
@@ -794,6 +836,8 @@ LRESULT CALLBACK comboBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
+}  // namespace
+
 // The drop-down list: a pop-up with the mouse captured while open.
 LRESULT CALLBACK comboDropProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     auto it = g_dropOwner.find(hwnd);
@@ -872,6 +916,7 @@ bool hookSelect(HWND control, int index) {
         b->list.sel = index;
         ensureVisible(control, b, index);
         InvalidateRect(control, nullptr, TRUE);
+        stateChanged(control);
         if (styleOf(control) & LBS_NOTIFY) notifyParent(control, LBN_SELCHANGE);
         return true;
     }
@@ -895,3 +940,13 @@ const QwListHooks kListHooks = {hookSelect};
 void installListHooks() { qw_set_list_hooks(&kListHooks); }
 
 }  // namespace qwctl
+
+bool qw_user_list_dblclk(HWND hwnd, int index) {
+    using namespace qwctl;
+    ListBox* b = g_lists.get(hwnd);
+    if (!b || !IsWindowEnabled(hwnd) || !b->list.valid(index)) return false;
+    // The first click of the pair selects, the second reports the double click.
+    userSelect(hwnd, b, index);
+    if (styleOf(hwnd) & LBS_NOTIFY) notifyParent(hwnd, LBN_DBLCLK);
+    return true;
+}

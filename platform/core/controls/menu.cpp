@@ -430,6 +430,7 @@ BOOL WINAPI DestroyMenu(HMENU hMenu) {
         return FALSE;
     }
     destroyMenu(m);
+    qw_menu_changed(hMenu);  // a bar shown natively goes away with it
     return TRUE;
 }
 
@@ -453,11 +454,15 @@ BOOL WINAPI InsertMenuA(HMENU hMenu, UINT pos, UINT flags, UINT_PTR id, LPCSTR t
             at = index;
         }
     }
-    return insertItem((HMENU)target, at, flags, id, text);
+    if (!insertItem((HMENU)target, at, flags, id, text)) return FALSE;
+    qw_menu_changed(hMenu);
+    return TRUE;
 }
 
 BOOL WINAPI AppendMenuA(HMENU hMenu, UINT flags, UINT_PTR id, LPCSTR text) {
-    return insertItem(hMenu, -1, flags & ~MF_BYPOSITION, id, text);
+    if (!insertItem(hMenu, -1, flags & ~MF_BYPOSITION, id, text)) return FALSE;
+    qw_menu_changed(hMenu);
+    return TRUE;
 }
 
 BOOL WINAPI RemoveMenu(HMENU hMenu, UINT pos, UINT flags) {
@@ -466,6 +471,7 @@ BOOL WINAPI RemoveMenu(HMENU hMenu, UINT pos, UINT flags) {
     int index = -1;
     if (!m || !findItem(m, pos, flags, &owner, &index)) return FALSE;
     owner->items.erase(owner->items.begin() + index);
+    qw_menu_changed(hMenu);
     return TRUE;
 }
 
@@ -477,6 +483,7 @@ BOOL WINAPI DeleteMenu(HMENU hMenu, UINT pos, UINT flags) {
     Menu* sub = owner->items[size_t(index)].sub;
     owner->items.erase(owner->items.begin() + index);
     if (sub) destroyMenu(sub);
+    qw_menu_changed(hMenu);
     return TRUE;
 }
 
@@ -519,6 +526,7 @@ BOOL WINAPI EnableMenuItem(HMENU hMenu, UINT item, UINT enable) {
     if (!it) return -1;
     UINT before = it->flags & (MF_GRAYED | MF_DISABLED);
     it->flags = (it->flags & ~(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
+    if (before != (it->flags & (MF_GRAYED | MF_DISABLED))) qw_menu_changed(hMenu);
     return BOOL(before);
 }
 
@@ -530,5 +538,32 @@ DWORD WINAPI CheckMenuItem(HMENU hMenu, UINT item, UINT check) {
     if (!it) return 0xFFFFFFFFu;
     DWORD before = it->flags & MF_CHECKED;
     it->flags = (it->flags & ~MF_CHECKED) | (check & MF_CHECKED);
+    if (before != (it->flags & MF_CHECKED)) qw_menu_changed(hMenu);
     return before;
+}
+
+bool qw_menu_holds(HMENU bar, HMENU menu) {
+    Menu* b = getMenu(bar);
+    if (!menu) return false;
+    if (bar == menu) return true;  // also once destroyed: the window still names it
+    if (!b) return false;
+    // Depth-bounded: a menu holding itself must not recurse forever.
+    std::vector<std::pair<Menu*, int>> todo{{b, 0}};
+    while (!todo.empty()) {
+        auto [m, depth] = todo.back();
+        todo.pop_back();
+        for (const MenuItem& it : m->items) {
+            if (!it.sub) continue;
+            if ((HMENU)it.sub == menu) return true;
+            if (depth < 16 && g_menus.count(it.sub)) todo.push_back({it.sub, depth + 1});
+        }
+    }
+    return false;
+}
+
+UINT qw_menu_item_state(HMENU hMenu, int pos) {
+    Menu* m = getMenu(hMenu);
+    if (!m || pos < 0 || pos >= int(m->items.size())) return 0xFFFFFFFFu;
+    const MenuItem& it = m->items[size_t(pos)];
+    return (it.flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR)) | (it.sub ? MF_POPUP : 0);
 }

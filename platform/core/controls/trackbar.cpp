@@ -54,6 +54,7 @@ void setPos(HWND hwnd, Track* t, LONG pos) {
     if (pos == t->pos) return;
     t->pos = pos;
     InvalidateRect(hwnd, nullptr, TRUE);
+    stateChanged(hwnd);
 }
 
 void notify(HWND hwnd, Track* t, WORD code) {
@@ -195,16 +196,19 @@ LRESULT CALLBACK trackbarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         t->max = (SHORT)HIWORD(lp);
         setPos(hwnd, t, t->pos);
         InvalidateRect(hwnd, nullptr, TRUE);
+        stateChanged(hwnd);
         return 0;
     case TBM_SETRANGEMIN:
         t->min = LONG(lp);
         setPos(hwnd, t, t->pos);
         InvalidateRect(hwnd, nullptr, TRUE);
+        stateChanged(hwnd);
         return 0;
     case TBM_SETRANGEMAX:
         t->max = LONG(lp);
         setPos(hwnd, t, t->pos);
         InvalidateRect(hwnd, nullptr, TRUE);
+        stateChanged(hwnd);
         return 0;
     case TBM_SETTICFREQ:
         t->ticFreq = std::max<LONG>(1, LONG(wp));
@@ -215,6 +219,7 @@ LRESULT CALLBACK trackbarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case TBM_SETPAGESIZE: {
         LONG old = t->page;
         t->page = LONG(lp);
+        stateChanged(hwnd);
         return old;
     }
     case TBM_GETPAGESIZE:
@@ -222,6 +227,7 @@ LRESULT CALLBACK trackbarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case TBM_SETLINESIZE: {
         LONG old = t->line;
         t->line = LONG(lp);
+        stateChanged(hwnd);
         return old;
     }
     case TBM_GETLINESIZE:
@@ -232,3 +238,31 @@ LRESULT CALLBACK trackbarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 }  // namespace qwctl
+
+bool qw_user_track(HWND hwnd, LONG pos, WORD code) {
+    using namespace qwctl;
+    Track* t = g_tracks.get(hwnd);
+    if (!t || !IsWindowEnabled(hwnd)) return false;
+    switch (code) {
+    case TB_THUMBTRACK:
+        if (pos != t->pos) userMove(hwnd, t, pos, TB_THUMBTRACK);
+        return true;
+    case TB_THUMBPOSITION:
+        // Let go after a drag: the last position, then the end of the move.
+        if (pos != t->pos) userMove(hwnd, t, pos, TB_THUMBTRACK);
+        notify(hwnd, t, TB_THUMBPOSITION);
+        notify(hwnd, t, TB_ENDTRACK);
+        return true;
+    case TB_LINEUP:
+    case TB_LINEDOWN:
+    case TB_PAGEUP:
+    case TB_PAGEDOWN:
+    case TB_TOP:
+    case TB_BOTTOM:
+        userMove(hwnd, t, pos, code);
+        notify(hwnd, t, TB_ENDTRACK);
+        return true;
+    default:
+        return false;
+    }
+}

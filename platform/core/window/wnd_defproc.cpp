@@ -124,6 +124,10 @@ LRESULT WINAPI DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_ACTIVATE:
             if (LOWORD(wp) != WA_INACTIVE && !HIWORD(wp)) SetFocus(h);
             return 0;
+        case WM_MOUSEWHEEL:
+            // Unhandled wheel turns go up the parent chain until a window scrolls.
+            if (w->isChild()) return SendMessageA(w->parent->handle, msg, wp, lp);
+            return 0;
         case WM_MOUSEACTIVATE:
             if (w->isChild()) {
                 LRESULT r = SendMessageA(w->parent->handle, WM_MOUSEACTIVATE, wp, lp);

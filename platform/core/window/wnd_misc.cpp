@@ -359,6 +359,12 @@ BOOL WINAPI Shell_NotifyIconA(DWORD op, PNOTIFYICONDATAA d) {
     return FALSE;
 }
 
+HICON qw_tray_icon(HWND hwnd, UINT id) {
+    for (const TrayIcon& t : g_tray)
+        if (t.hwnd == hwnd && t.id == id) return t.icon;
+    return nullptr;
+}
+
 bool qw_input_tray(UINT mouseMessage) {
     for (auto it = g_tray.rbegin(); it != g_tray.rend(); ++it) {
         if (!(it->flags & NIF_MESSAGE) || !IsWindow(it->hwnd)) continue;

@@ -21,7 +21,7 @@ struct Timer {
 };
 
 struct InputEvent {
-    enum Kind { Mouse, Key, Char } kind;
+    enum Kind { Mouse, Key, Char, Wheel } kind;
     QwMouseEvent mouse;
     POINT pt;
     UINT vk;
@@ -29,6 +29,7 @@ struct InputEvent {
     BYTE ch;
     DWORD time;
     WORD buttons;  // MK_ state after the event
+    int wheel = 0;  // Wheel: rotation, WHEEL_DELTA units
 };
 
 std::mutex g_postLock;
@@ -127,10 +128,33 @@ Window* hitWindow(Window* w, POINT pt, int* hit) {
     return w;
 }
 
+// The wheel goes to the window under the pointer (as Windows scrolls inactive windows
+// too), else to the focused one; never to a disabled window.
+Resolved resolveWheel(const InputEvent& e, Resolved r) {
+    Window* t = nullptr;
+    int hit = HTCLIENT;
+    Window* top = GetCapture() ? nullptr : toplevelAt(e.pt);
+    if (top && top->enabled()) {
+        t = hitWindow(top, e.pt, &hit);
+        if (hit == HTERROR || hit == HTNOWHERE || hit == HTTRANSPARENT) t = nullptr;
+    }
+    if (!t) t = get(GetFocus());
+    if (!t || !t->enabled() || !toplevelOf(t)->enabled()) return r;
+    WORD keys = e.buttons | ((g_keys[VK_SHIFT] & 0x80) ? MK_SHIFT : 0) | ((g_keys[VK_CONTROL] & 0x80) ? MK_CONTROL : 0);
+    r.target = t;
+    r.msg.hwnd = t->handle;
+    r.msg.message = WM_MOUSEWHEEL;
+    r.msg.wParam = MAKEWPARAM(keys, (WORD)(SHORT)e.wheel);
+    r.msg.lParam = screenParam(e.pt);  // screen coordinates, unlike other mouse messages
+    r.deliver = true;
+    return r;
+}
+
 Resolved resolve(const InputEvent& e) {
     Resolved r;
     r.msg.time = e.time;
     r.msg.pt = e.pt;
+    if (e.kind == InputEvent::Wheel) return resolveWheel(e, r);
     if (e.kind != InputEvent::Mouse) {
         Window* t = get(GetFocus());
         if (!t) t = get(GetActiveWindow());
@@ -395,6 +419,16 @@ void qw_input_key(UINT vk, bool down) {
 void qw_input_char(BYTE ch) {
     std::lock_guard<std::mutex> l(g_postLock);
     g_input.push_back(InputEvent{InputEvent::Char, QW_MOUSE_MOVE, g_cursor, 0, false, ch, GetTickCount(), g_buttonsAsync});
+}
+
+void qw_input_wheel(int delta, int x, int y) {
+    if (delta == 0) return;
+    delta = std::clamp(delta, -32768, 32767);
+    std::lock_guard<std::mutex> l(g_postLock);
+    g_cursor = POINT{x, y};
+    InputEvent e{InputEvent::Wheel, QW_MOUSE_MOVE, POINT{x, y}, 0, false, 0, GetTickCount(), g_buttonsAsync};
+    e.wheel = delta;
+    g_input.push_back(e);
 }
 
 bool qw_input_pending() {

@@ -153,7 +153,10 @@ void ncDestroyTree(HWND h) {
     w = get(h);
     if (!w) return;
     if (!w->isChild() && qw_driver() && qw_driver()->windowDestroyed) qw_driver()->windowDestroyed(h);
+    // The menu bar goes with its window, as on Windows (IsMenu fails afterwards).
+    HMENU bar = w->isChild() ? nullptr : w->menu;
     freeWindow(w);
+    if (bar && IsMenu(bar)) DestroyMenu(bar);
 }
 
 }  // namespace
@@ -999,7 +1002,8 @@ BOOL WINAPI EnableWindow(HWND h, BOOL enable) {
     }
     if (!(w = get(h))) return wasDisabled;
     send(w, WM_ENABLE, enable ? TRUE : FALSE, 0);
-    if ((w = get(h)) && w->isChild()) notifyChild(w, QW_CHILD_ENABLED);
+    // Top-levels too: a desktop driver greys the native controls of a disabled owner.
+    if ((w = get(h))) notifyChild(w, QW_CHILD_ENABLED);
     return wasDisabled;
 }
 
@@ -1222,6 +1226,7 @@ BOOL WINAPI SetMenu(HWND h, HMENU menu) {
     // The client area shrinks or grows by the menu bar.
     if (w->visible()) invalidateAll(w);
     sendMoveSize(w, SWP_NOMOVE);
+    if ((w = get(h))) notifyChild(w, QW_CHILD_MENU);
     return TRUE;
 }
 
@@ -1230,6 +1235,18 @@ BOOL WINAPI DrawMenuBar(HWND h) {
     if (!w || w->isChild()) return FALSE;
     w->ncPaintPending = true;
     return TRUE;
+}
+
+void qw_menu_changed(HMENU menu) {
+    if (!menu) return;
+    std::vector<HWND> hit;
+    for (Window* t : g_topLevels)
+        if (t->menu && qw_menu_holds(t->menu, menu)) hit.push_back(t->handle);
+    for (HWND t : hit)
+        if (Window* w = get(t)) {
+            w->ncPaintPending = true;
+            notifyChild(w, QW_CHILD_MENU);
+        }
 }
 
 // ---- coordinates ----
@@ -1368,6 +1385,8 @@ HWND WINAPI SetFocus(HWND h) {
     g_focus = h;
     if (Window* o = get(old)) send(o, WM_KILLFOCUS, (WPARAM)h, 0);
     if ((w = get(h)) && g_focus == h) send(w, WM_SETFOCUS, (WPARAM)old, 0);
+    // A desktop driver moves its own keyboard focus along (native entries, the surface).
+    if ((w = get(h)) && g_focus == h) notifyChild(w, QW_CHILD_FOCUS);
     return old;
 }
 

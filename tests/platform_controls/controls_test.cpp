@@ -110,6 +110,17 @@ TEST_F(ControlTest, SortedComboOrdersAsWindows) {
     }
 }
 
+// WS_VSCROLL on a combo box is for its drop-down list: the closed box has no scroll bar.
+TEST_F(ControlTest, ComboScrollBarStyleGoesToTheList) {
+    HWND cb = child("COMBOBOX", CBS_DROPDOWN | WS_VSCROLL, 11, "", 150, 200);
+    RECT window{}, client{};
+    GetWindowRect(cb, &window);
+    GetClientRect(cb, &client);
+    EXPECT_EQ(client.right, window.right - window.left);
+    EXPECT_EQ(GetWindowLongA(cb, GWL_STYLE) & WS_VSCROLL, 0);
+    DestroyWindow(cb);
+}
+
 TEST_F(ControlTest, ComboFindString) {
     HWND cb = child("COMBOBOX", CBS_DROPDOWN | WS_VSCROLL, 10, "", 150, 200);
     for (const char* s : {".", "..", "Alice", "alex", "夏蓝", "夏"}) SendMessageA(cb, CB_ADDSTRING, 0, (LPARAM)s);

@@ -615,6 +615,9 @@ LRESULT comboMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         const CREATESTRUCTA* cs = (const CREATESTRUCTA*)lp;
         c->list.sorted = cs && (cs->style & CBS_SORT);
         c->droppedHeight = cs ? cs->cy : 0;
+        // Scroll bar styles belong to the drop-down list, not to the closed box.
+        if (cs && (cs->style & (WS_VSCROLL | WS_HSCROLL)))
+            SetWindowLongA(hwnd, GWL_STYLE, (LONG)(cs->style & ~(DWORD)(WS_VSCROLL | WS_HSCROLL)));
         return DefWindowProcA(hwnd, msg, wp, lp);
     }
     case WM_CREATE: {

@@ -26,7 +26,7 @@ const ControlSpec kSettingControls[] = {
 };
 
 struct ConditionSelector {
-    ControlSpec spec;
+    ControlSpec layout;
     int slot;
     std::vector<const char*> entries;
 };
@@ -182,23 +182,23 @@ void DefineConditionDialog(Dispatcher& d) {
                                      return kCallGoOn;
                                  }),
                               Do("AddSubControls", [] {
-                                  for (const ConditionSelector& s : ConditionSelectors()) Start(s.spec.name);
+                                  for (const ConditionSelector& s : ConditionSelectors()) Start(s.layout.name);
                                   Start(kSaveCondition.name);
                                   CallArgs a;
                                   a.args[0] = ToolProject().vac().Find(kConditionRecord);
                                   for (const ConditionSelector& s : ConditionSelectors())
-                                      Dispatch(s.spec.name, "LoadContent", &a);
+                                      Dispatch(s.layout.name, "LoadContent", &a);
                                   return kCallGoOn;
                               })});
     for (const ConditionSelector& s : ConditionSelectors()) {
         const ConditionSelector* sel = &s;
-        d.Define(s.spec.name, {ControlInit(s.spec), Method{"LoadContent", [sel](CallArgs* a) {
+        d.Define(s.layout.name, {ControlInit(s.layout), Method{"LoadContent", [sel](CallArgs* a) {
                                                               for (const char* e : sel->entries)
-                                                                  ComboAddItem(sel->spec.name, e);
+                                                                  ComboAddItem(sel->layout.name, e);
                                                               char text[kVacSlotSize] = "";
                                                               ToolProject().vac().Get(
                                                                   a ? (VacHandle)a->args[0] : nullptr, sel->slot, text);
-                                                              SetObjectText(sel->spec.name, text);
+                                                              SetObjectText(sel->layout.name, text);
                                                               return kCallGoOn;
                                                           }}});
     }
@@ -206,7 +206,7 @@ void DefineConditionDialog(Dispatcher& d) {
                                        VacHandle h = ConditionRecord();
                                        for (const ConditionSelector& s : ConditionSelectors()) {
                                            char text[kRunBufferSize] = "";
-                                           GetObjectText(s.spec.name, text);
+                                           GetObjectText(s.layout.name, text);
                                            ToolProject().vac().Set(h, s.slot, text);
                                        }
                                        DestroyObject("ConditionDlg");

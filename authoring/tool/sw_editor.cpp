@@ -434,8 +434,8 @@ void DefineSelectorConfig(Dispatcher& d) {
 
 }  // namespace
 
-Method ControlInit(const ControlSpec& spec) {
-    ControlSpec s = spec;
+Method ControlInit(const ControlSpec& layout) {
+    ControlSpec s = layout;
     return Method{"OnInit", [s](CallArgs*) {
                       SetCaption(s.caption);
                       SetRect(s.x, s.y, s.width, s.height == kDropDown ? DropDownHeight() : s.height);

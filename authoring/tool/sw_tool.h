@@ -95,6 +95,6 @@ struct ControlSpec {
     DWORD style;
 };
 // OnInit of a control: caption, rectangle, style and kind.
-Method ControlInit(const ControlSpec& spec);
+Method ControlInit(const ControlSpec& layout);
 // A message box with an OK button and no owner.
 void ShowToolMessage(const char* text, const char* caption);

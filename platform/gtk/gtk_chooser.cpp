@@ -16,11 +16,11 @@ std::vector<QwGtkFilter> qw_gtk_parse_filter(const char* filter) {
         const char* name = p;
         p += strlen(p) + 1;
         if (!*p) break;
-        const char* spec = p;
+        const char* patterns = p;
         p += strlen(p) + 1;
         QwGtkFilter f;
         f.name = qw_gbk_to_utf8(name);
-        std::string all = qw_gbk_to_utf8(spec);
+        std::string all = qw_gbk_to_utf8(patterns);
         size_t start = 0;
         while (start <= all.size()) {
             size_t end = all.find(';', start);

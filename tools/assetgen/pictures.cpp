@@ -20,15 +20,15 @@ namespace assetgen {
 namespace {
 
 // "Name@x,y": a previously drawn picture, looked up in the entry's folder first.
-bool paintBackdrop(cairo_t* cr, const PictureEntry& entry, const std::string& spec,
+bool paintBackdrop(cairo_t* cr, const PictureEntry& entry, const std::string& placement,
                    const std::map<std::string, Rgb>& earlier, std::vector<std::string>& errors) {
-    size_t at = spec.rfind('@');
+    size_t at = placement.rfind('@');
     int x = 0, y = 0;
-    if (at == std::string::npos || std::sscanf(spec.c_str() + at + 1, "%d,%d", &x, &y) != 2) {
-        errors.push_back(entry.where + ": backdrop=" + spec + " is not Name@x,y");
+    if (at == std::string::npos || std::sscanf(placement.c_str() + at + 1, "%d,%d", &x, &y) != 2) {
+        errors.push_back(entry.where + ": backdrop=" + placement + " is not Name@x,y");
         return false;
     }
-    std::string name = spec.substr(0, at);
+    std::string name = placement.substr(0, at);
     auto it = earlier.find(entry.folder + name);
     if (it == earlier.end()) it = earlier.find(name);
     if (it == earlier.end()) {
@@ -37,7 +37,7 @@ bool paintBackdrop(cairo_t* cr, const PictureEntry& entry, const std::string& sp
     }
     const Rgb& src = it->second;
     if (x < 0 || y < 0 || x + entry.width > src.width || y + entry.height > src.height) {
-        errors.push_back(entry.where + ": backdrop " + spec + " runs outside " + name);
+        errors.push_back(entry.where + ": backdrop " + placement + " runs outside " + name);
         return false;
     }
     cairo_surface_t* s = ToSurface(src);

@@ -1,5 +1,6 @@
 // Composition of a fully marked 480 x 272 frame against a memcpy of the layer bytes it
-// reads, and the zoom-2 picture against a memcpy of the doubled buffer.
+// reads, and the zoom-2 picture against a memcpy of the doubled buffer. The machine may be
+// shared: compare the fastest of several interleaved repetitions.
 #include "qm_compositor.h"
 
 #include <benchmark/benchmark.h>
@@ -79,6 +80,25 @@ void BM_ComposeFullFrame(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * (int64_t)W * H * (5 * 3 + 3));
 }
 BENCHMARK(BM_ComposeFullFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// What most frames cost in the game: one control redrawn (a 48 x 24 button at an odd column),
+// the rest of the mask clear.
+void BM_ComposeButton(benchmark::State& state) {
+    Compositor c;
+    c.init(W, H, nullptr);
+    fillLayers(c);
+    c.compose();
+    QM_Image_BGR24 button;
+    std::vector<uint8_t> pixels(48 * 24 * 3, 90);
+    button.Create(48, 24, pixels.data());
+    for (auto _ : state) {
+        c.layer(7)->drawImage(37, 101, &button, c.mask());
+        c.compose();
+        benchmark::DoNotOptimize(c.composite());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ComposeButton)->Unit(benchmark::kMicrosecond);
 
 // The bytes compose reads for a full frame: five 24-bit layers, three indexed ones
 // (layer 6 is read only where layer 5 blends, counted in full here).

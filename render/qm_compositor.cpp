@@ -1,38 +1,17 @@
 #include "qm_compositor.h"
 
+#include "qm_merge.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
-
-// amount / 255 and 1 - amount / 255 as 32-bit floats, times 2^32. A float of at least 1/255
-// has no bits below 2^-32, so these are exact integers and the weighted sum, formed in
-// 64-bit integers and shifted, truncates exactly as the floating-point sum would.
-struct BlendWeights {
-    uint64_t amount[256];
-    uint64_t rest[256];
-    BlendWeights() {
-        for (int c = 0; c < 256; ++c) {
-            float a = (float)c / 255.0f;
-            float b = 1.0f - a;
-            amount[c] = (uint64_t)((double)a * 4294967296.0);
-            rest[c] = (uint64_t)((double)b * 4294967296.0);
-        }
-    }
-};
-
-const BlendWeights& weights() {
-    static const BlendWeights w;
-    return w;
-}
-
-inline uint8_t blend(const BlendWeights& w, uint8_t amount, uint8_t colour, uint8_t base) {
-    return (uint8_t)((w.amount[amount] * colour + w.rest[amount] * base) >> 32);
-}
-
-inline bool green24(const uint8_t* p) { return p[1] == 255 && (p[0] | p[2]) == 0; }
 
 inline void copy3(uint8_t* d, const uint8_t* s) {
     d[0] = s[0];
@@ -42,8 +21,6 @@ inline void copy3(uint8_t* d, const uint8_t* s) {
 
 // Palette for stand-in indexed layers: entry 0 is key green.
 const uint8_t kTransparentPalette[QM_IMAGE_PALETTE_SIZE] = {0, 255, 0};
-
-inline bool hasZeroByte(uint64_t v) { return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0; }
 
 // Cuts a GBK text at `limit` bytes without splitting a double-byte character.
 int textLength(const char* text, int limit) {
@@ -61,43 +38,93 @@ int scaled(int32_t v, int s) { return (int)std::clamp<int64_t>((int64_t)v * s, I
 
 }  // namespace
 
-uint8_t QM_BlendChannel(uint8_t amount, uint8_t colour, uint8_t base) { return blend(weights(), amount, colour, base); }
+namespace {
+
+// The 2 x 2 block of source pixel x of row p (u: the row above, itself for the top row), the
+// last column being its own right neighbour.
+inline void zoomPixel(const uint8_t* p, const uint8_t* u, int32_t x, int32_t w, uint8_t* o0, uint8_t* o1) {
+    const int32_t xr = x + 1 < w ? x + 1 : x;
+    for (int c = 0; c < 3; ++c) {
+        const unsigned pc = p[x * 3 + c], rc = p[xr * 3 + c], uc = u[x * 3 + c], dc = u[xr * 3 + c];
+        o0[x * 6 + c] = (uint8_t)pc;
+        o0[x * 6 + 3 + c] = (uint8_t)((pc + rc) >> 1);
+        o1[x * 6 + c] = (uint8_t)((pc + uc) >> 1);
+        o1[x * 6 + 3 + c] = (uint8_t)((pc + rc + uc + dc) >> 2);
+    }
+}
+
+#if defined(__SSE2__)
+
+// Four pixels from 16 loaded bytes into four 32-bit lanes (fourth byte 0).
+inline __m128i toLanes(__m128i x) {
+    const __m128i low = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF), high = _mm_set_epi32(0x00FFFFFF, 0, 0x00FFFFFF, 0);
+    __m128i a = _mm_unpacklo_epi64(x, _mm_srli_si128(x, 6));
+    return _mm_or_si128(_mm_and_si128(a, low), _mm_and_si128(_mm_slli_epi64(a, 8), high));
+}
+
+// Four lanes back to 12 packed bytes (the top 4 bytes 0).
+inline __m128i fromLanes(__m128i v) {
+    const __m128i low = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF), mid = _mm_set_epi32(0xFFFF, (int)0xFF000000, 0xFFFF, (int)0xFF000000);
+    __m128i q = _mm_or_si128(_mm_and_si128(v, low), _mm_and_si128(_mm_srli_epi64(v, 8), mid));
+    const __m128i first6 = _mm_set_epi32(0, 0, 0x0000FFFF, -1), next6 = _mm_set_epi32(0, -1, (int)0xFFFF0000, 0);
+    return _mm_or_si128(_mm_and_si128(q, first6), _mm_and_si128(_mm_srli_si128(q, 2), next6));
+}
+
+// Byte averages that truncate, as the integer formulas do (_mm_avg_epu8 rounds up).
+inline __m128i avg2(__m128i a, __m128i b) {
+    return _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
+}
+
+// floor((a + b + c + d) / 4) from h1 = floor((a + b) / 2), h2 = floor((c + d) / 2) and the
+// bits the halvings dropped: floor((h1 + h2 + (l1 & l2)) / 2).
+inline __m128i avg4(__m128i a, __m128i b, __m128i c, __m128i d) {
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i l1 = _mm_and_si128(_mm_xor_si128(a, b), one), l2 = _mm_and_si128(_mm_xor_si128(c, d), one);
+    __m128i h1 = _mm_sub_epi8(_mm_avg_epu8(a, b), l1), h2 = _mm_sub_epi8(_mm_avg_epu8(c, d), l2);
+    __m128i carry = _mm_and_si128(l1, l2);
+    __m128i odd = _mm_andnot_si128(carry, _mm_and_si128(_mm_xor_si128(h1, h2), one));
+    return _mm_sub_epi8(_mm_avg_epu8(h1, h2), odd);
+}
+
+inline void store12x2(uint8_t* o, __m128i even, __m128i odd) {
+    _mm_storeu_si128((__m128i*)o, fromLanes(_mm_unpacklo_epi32(even, odd)));
+    _mm_storeu_si128((__m128i*)(o + 12), fromLanes(_mm_unpackhi_epi32(even, odd)));
+}
+
+// Groups of four source pixels whose loads (up to 3 * x + 18) stay inside the row; the
+// caller finishes the row pixel by pixel, after these 16-byte stores, whose last 4 bytes
+// spill into what comes next.
+__attribute__((force_align_arg_pointer)) int32_t zoomRowWide(const uint8_t* p, const uint8_t* u, int32_t w,
+                                                              uint8_t* o0, uint8_t* o1) {
+    int32_t x = 0;
+    for (; x + 6 < w; x += 4) {
+        const __m128i P = toLanes(_mm_loadu_si128((const __m128i*)(p + x * 3)));
+        const __m128i R = toLanes(_mm_loadu_si128((const __m128i*)(p + x * 3 + 3)));
+        const __m128i U = toLanes(_mm_loadu_si128((const __m128i*)(u + x * 3)));
+        const __m128i D = toLanes(_mm_loadu_si128((const __m128i*)(u + x * 3 + 3)));
+        store12x2(o0 + x * 6, P, avg2(P, R));
+        store12x2(o1 + x * 6, avg2(P, U), avg4(P, R, U, D));
+    }
+    return x;
+}
+
+#endif
+
+}  // namespace
 
 void QM_BuildZoom2(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst) {
     if (!src || !dst || w <= 0 || h <= 0) return;
     const size_t sw = (size_t)w * 3, dw = sw * 2;
-    // Per row pair, the three averages are formed byte by byte over the whole row (the right
-    // neighbour of a byte is 3 bytes on), then interleaved pixel by pixel into the two rows.
-    std::vector<uint8_t> scratch(sw * 3 + 1);
-    uint8_t* __restrict right = scratch.data();
-    uint8_t* __restrict up = right + sw;
-    uint8_t* __restrict four = up + sw;
-    const size_t inner = sw - 3;  // bytes of pixels that have a right neighbour
     for (int32_t y = 0; y < h; ++y) {
-        const uint8_t* __restrict p = src + (size_t)y * sw;
-        const uint8_t* __restrict u = y + 1 < h ? p + sw : p;  // the top row is its own upper neighbour
-        for (size_t k = 0; k < inner; ++k) right[k] = (uint8_t)((p[k] + p[k + 3]) >> 1);
-        for (size_t k = 0; k < sw; ++k) up[k] = (uint8_t)((p[k] + u[k]) >> 1);
-        for (size_t k = 0; k < inner; ++k) four[k] = (uint8_t)((p[k] + p[k + 3] + u[k] + u[k + 3]) >> 2);
-        for (size_t k = inner; k < sw; ++k) {  // the last column is its own right neighbour
-            right[k] = p[k];
-            four[k] = up[k];
-        }
+        const uint8_t* p = src + (size_t)y * sw;
+        const uint8_t* u = y + 1 < h ? p + sw : p;  // the top row is its own upper neighbour
         uint8_t* o0 = dst + (size_t)y * 2 * dw;
         uint8_t* o1 = o0 + dw;
-        // 4-byte moves; each one's extra byte is overwritten by the next move, and the last
-        // pixel of the row moves exactly 3 bytes so nothing past the row is touched.
-        size_t k = 0;
-        for (; k < inner; k += 3, o0 += 6, o1 += 6) {
-            std::memcpy(o0, p + k, 4);
-            std::memcpy(o0 + 3, right + k, 4);
-            std::memcpy(o1, up + k, 4);
-            std::memcpy(o1 + 3, four + k, 4);
-        }
-        std::memcpy(o0, p + k, 3);
-        std::memcpy(o0 + 3, right + k, 3);
-        std::memcpy(o1, up + k, 3);
-        std::memcpy(o1 + 3, four + k, 3);
+        int32_t x = 0;
+#if defined(__SSE2__)
+        x = zoomRowWide(p, u, w, o0, o1);
+#endif
+        for (; x < w; ++x) zoomPixel(p, u, x, w, o0, o1);
     }
 }
 
@@ -153,82 +180,6 @@ void Compositor::release() {
 
 // ---- composition
 
-namespace {
-
-// Colours as 24-bit values b | g << 8 | r << 16; palette entries that are key green carry
-// bit 31 so one test tells transparent from opaque.
-constexpr uint32_t kGreen24 = 0x00FF00u;
-constexpr uint32_t kGreenFlag = 0x80000000u;
-
-struct Sources {
-    const uint8_t* l2;
-    const uint8_t* l3;
-    const uint8_t* l4;
-    const uint8_t* l7;
-    const uint8_t* i0;
-    const uint8_t* i1;
-    const uint8_t* i5;
-    const uint8_t* i6;
-    uint32_t p0[256], p1[256], p5[256], p6[256];
-};
-
-inline uint32_t load24(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16; }
-
-// Reads one byte past the pixel: only for pixels that are not the last of the buffer.
-inline uint32_t load24Wide(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v & 0xFFFFFFu;
-}
-
-inline void store24(uint8_t* p, uint32_t c) {
-    p[0] = (uint8_t)c;
-    p[1] = (uint8_t)(c >> 8);
-    p[2] = (uint8_t)(c >> 16);
-}
-
-inline uint32_t blend24(const BlendWeights& w, uint32_t amount, uint32_t colour, uint32_t base) {
-    uint32_t r = 0;
-    for (int s = 0; s < 24; s += 8)
-        r |= (uint32_t)blend(w, (uint8_t)(amount >> s), (uint8_t)(colour >> s), (uint8_t)(base >> s)) << s;
-    return r;
-}
-
-template <bool Wide>
-void mergeSpan(const Sources& S, uint8_t* __restrict out, int64_t from, int64_t to) {
-    const BlendWeights& w = weights();
-    const uint8_t* __restrict l2 = S.l2;
-    const uint8_t* __restrict l3 = S.l3;
-    const uint8_t* __restrict l4 = S.l4;
-    const uint8_t* __restrict l7 = S.l7;
-    auto ld = [](const uint8_t* p) { return Wide ? load24Wide(p) : load24(p); };
-    for (int64_t i = from; i < to; ++i) {
-        const int64_t o = i * 3;
-        uint32_t c = ld(l7 + o);
-        if (c == kGreen24) {
-            c = ld(l4 + o);
-            if (c == kGreen24) {
-                c = ld(l3 + o);
-                if (c == kGreen24) {
-                    c = ld(l2 + o);
-                    if (c == kGreen24) {
-                        c = S.p1[S.i1[i]];
-                        if (c & kGreenFlag) {
-                            c = S.p0[S.i0[i]];
-                            if (c & kGreenFlag) continue;  // nothing below: keep the old pixel
-                        }
-                    }
-                }
-            }
-            uint32_t amount = S.p5[S.i5[i]];
-            if (!(amount & kGreenFlag)) c = blend24(w, amount, S.p6[S.i6[i]] & 0xFFFFFFu, c);
-        }
-        store24(out + o, c);
-    }
-}
-
-}  // namespace
-
 void Compositor::compose() {
     if (!composite_ || !maskBytes_) return;
     const int64_t N = pixelCount_;
@@ -245,11 +196,11 @@ void Compositor::compose() {
         }
         return transparent24_.get();
     };
-    auto indexed = [&](int i, const uint8_t*& pixels, uint32_t* table) -> bool {
+    auto indexed = [&](int i, QM_MergeIndexed& out) -> bool {
         QM_Layer* l = layers_[i].get();
         const uint8_t* palette = kTransparentPalette;
         if (fits(l) && l->image()->Palette()) {
-            pixels = l->image()->pixels;
+            out.pixels = l->image()->pixels;
             palette = l->image()->Palette();
         } else {
             if (!transparent8_) {
@@ -257,42 +208,21 @@ void Compositor::compose() {
                 if (!transparent8_) return false;
                 std::memset(transparent8_.get(), 0, (size_t)N);
             }
-            pixels = transparent8_.get();
+            out.pixels = transparent8_.get();
         }
-        for (int k = 0; k < 256; ++k) {
-            uint32_t c = load24(palette + k * 3);
-            table[k] = c == kGreen24 ? (c | kGreenFlag) : c;
-        }
+        out.setPalette(palette);
         return true;
     };
-    auto S = std::unique_ptr<Sources>(new (std::nothrow) Sources);
+    auto S = std::unique_ptr<QM_MergeSources>(new (std::nothrow) QM_MergeSources);
     if (!S) return;
     S->l2 = pixels24(2);
     S->l3 = pixels24(3);
     S->l4 = pixels24(4);
     S->l7 = pixels24(QM_LAYER_TOP);
-    if (!S->l2 || !S->l3 || !S->l4 || !S->l7 || !indexed(0, S->i0, S->p0) || !indexed(1, S->i1, S->p1) ||
-        !indexed(QM_LAYER_BLEND_AMOUNT, S->i5, S->p5) || !indexed(QM_LAYER_BLEND_COLOUR, S->i6, S->p6))
+    if (!S->l2 || !S->l3 || !S->l4 || !S->l7 || !indexed(0, S->i0) || !indexed(1, S->i1) ||
+        !indexed(QM_LAYER_BLEND_AMOUNT, S->i5) || !indexed(QM_LAYER_BLEND_COLOUR, S->i6))
         return;
-    uint8_t* out = composite_.get();
-    uint8_t* m = maskBytes_.get();
-
-    // Walk the mask in runs of marked pixels, skipping unmarked ones eight at a time.
-    int64_t i = 0;
-    while (i < N) {
-        uint64_t v;
-        while (i + 8 <= N && (std::memcpy(&v, m + i, 8), v == 0)) i += 8;
-        while (i < N && !m[i]) ++i;
-        if (i >= N) break;
-        int64_t start = i;
-        while (i + 8 <= N && (std::memcpy(&v, m + i, 8), !hasZeroByte(v))) i += 8;
-        while (i < N && m[i]) ++i;
-        std::memset(m + start, 0, (size_t)(i - start));
-        // The buffer's very last pixel is read byte by byte so no load runs past a layer.
-        int64_t wideEnd = std::min(i, N - 1);
-        if (start < wideEnd) mergeSpan<true>(*S, out, start, wideEnd);
-        if (wideEnd < i) mergeSpan<false>(*S, out, std::max(start, wideEnd), i);
-    }
+    QM_MergeMarked(*S, composite_.get(), maskBytes_.get(), N);
 }
 
 // ---- texts

@@ -1,0 +1,494 @@
+#include "qm_merge.h"
+
+#include "qm_compositor.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+void QM_MergeIndexed::setPalette(const uint8_t* palette) {
+    greenCount = 0;
+    for (int k = 0; k < 256; ++k) {
+        const uint8_t* p = palette + k * 3;
+        colour[k] = (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16;
+        green[k] = QM_IsKeyGreen(p) ? 1 : 0;
+        if (green[k] && greenCount++ < (int)sizeof greenIndex) greenIndex[greenCount - 1] = (uint8_t)k;
+    }
+}
+
+namespace {
+
+// amount / 255 and 1 - amount / 255 as 32-bit floats, times 2^32. A float of at least 1/255
+// has no bits below 2^-32, so these are exact integers and the weighted sum, formed in
+// 64-bit integers and shifted, truncates exactly as the floating-point sum would.
+struct BlendWeights {
+    uint64_t amount[256] = {};
+    uint64_t rest[256] = {};
+    constexpr BlendWeights() {
+        for (int c = 0; c < 256; ++c) {
+            float a = (float)c / 255.0f;
+            float b = 1.0f - a;
+            amount[c] = (uint64_t)((double)a * 4294967296.0);
+            rest[c] = (uint64_t)((double)b * 4294967296.0);
+        }
+    }
+};
+constexpr BlendWeights kWeights;
+
+inline uint8_t blend(uint8_t amount, uint8_t colour, uint8_t base) {
+    return (uint8_t)((kWeights.amount[amount] * colour + kWeights.rest[amount] * base) >> 32);
+}
+
+constexpr uint32_t kGreen24 = 0x00FF00u;
+
+inline uint32_t load24(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16; }
+
+inline void store24(uint8_t* p, uint32_t c) {
+    p[0] = (uint8_t)c;
+    p[1] = (uint8_t)(c >> 8);
+    p[2] = (uint8_t)(c >> 16);
+}
+
+inline uint32_t blend24(uint32_t amount, uint32_t colour, uint32_t base) {
+    uint32_t r = 0;
+    for (int s = 0; s < 24; s += 8)
+        r |= (uint32_t)blend((uint8_t)(amount >> s), (uint8_t)(colour >> s), (uint8_t)(base >> s)) << s;
+    return r;
+}
+
+// One pixel, for the pixels the wide path does not cover.
+void mergePixel(const QM_MergeSources& S, uint8_t* out, int64_t i) {
+    const int64_t o = i * 3;
+    uint32_t c = load24(S.l7 + o);
+    if (c == kGreen24) {
+        c = load24(S.l4 + o);
+        if (c == kGreen24) c = load24(S.l3 + o);
+        if (c == kGreen24) c = load24(S.l2 + o);
+        if (c == kGreen24) {
+            uint8_t k = S.i1.pixels[i];
+            c = S.i1.colour[k];
+            if (S.i1.green[k]) {
+                k = S.i0.pixels[i];
+                c = S.i0.colour[k];
+                if (S.i0.green[k]) return;  // nothing below: keep the old pixel
+            }
+        }
+        uint8_t a = S.i5.pixels[i];
+        if (!S.i5.green[a]) c = blend24(S.i5.colour[a], S.i6.colour[S.i6.pixels[i]], c);
+    }
+    store24(out + o, c);
+}
+
+void mergeScalar(const QM_MergeSources& S, uint8_t* out, uint8_t* mask, int64_t from, int64_t to) {
+    for (int64_t i = from; i < to; ++i)
+        if (mask[i]) {
+            mask[i] = 0;
+            mergePixel(S, out, i);
+        }
+}
+
+#if defined(__SSE2__)
+
+// Blocks of 16 pixels: 48 bytes of a 24-bit layer in three registers. Per-pixel sets are
+// 48-bit masks with one bit per pixel at bit 3 * pixel ("lead" bits), so a pixel's set bit
+// sits where its first byte does in a byte mask of the block.
+constexpr uint64_t kLead = 0x249249249249ull;
+
+struct V3 {
+    __m128i a, b, c;
+};
+
+inline V3 load3(const uint8_t* p) {
+    return {_mm_loadu_si128((const __m128i*)p), _mm_loadu_si128((const __m128i*)(p + 16)),
+            _mm_loadu_si128((const __m128i*)(p + 32))};
+}
+
+inline void store3(uint8_t* p, const V3& v) {
+    _mm_storeu_si128((__m128i*)p, v.a);
+    _mm_storeu_si128((__m128i*)(p + 16), v.b);
+    _mm_storeu_si128((__m128i*)(p + 32), v.c);
+}
+
+inline __m128i select(__m128i m, __m128i x, __m128i y) { return _mm_or_si128(_mm_and_si128(m, x), _mm_andnot_si128(m, y)); }
+
+inline V3 select(const V3& m, const V3& x, const V3& y) {
+    return {select(m.a, x.a, y.a), select(m.b, x.b, y.b), select(m.c, x.c, y.c)};
+}
+
+inline uint64_t movemask3(__m128i a, __m128i b, __m128i c) {
+    return (uint64_t)(uint32_t)_mm_movemask_epi8(a) | (uint64_t)(uint32_t)_mm_movemask_epi8(b) << 16 |
+           (uint64_t)(uint32_t)_mm_movemask_epi8(c) << 32;
+}
+
+// Bytes 0x00 0xFF 0x00 repeated, in the three phases the block's registers start at.
+struct GreenPattern {
+    __m128i a, b, c;
+    GreenPattern() {
+        alignas(16) uint8_t g[48];
+        for (int k = 0; k < 48; ++k) g[k] = k % 3 == 1 ? 0xFF : 0;
+        a = _mm_load_si128((const __m128i*)g);
+        b = _mm_load_si128((const __m128i*)(g + 16));
+        c = _mm_load_si128((const __m128i*)(g + 32));
+    }
+};
+
+// Byte-equality masks of a block against key green, and their lead bits: a pixel is green
+// when all three of its bytes are.
+inline V3 greenBytes(const GreenPattern& g, const uint8_t* p) {
+    V3 v = load3(p);
+    return {_mm_cmpeq_epi8(v.a, g.a), _mm_cmpeq_epi8(v.b, g.b), _mm_cmpeq_epi8(v.c, g.c)};
+}
+
+constexpr uint64_t kAllBytes = 0xFFFFFFFFFFFFull;
+
+inline uint64_t leadOfBytes(uint64_t m) { return m == kAllBytes ? kLead : m & (m >> 1) & (m >> 2) & kLead; }
+
+// Bit k of 8 bits to bit 3k.
+struct Spread3Table {
+    uint32_t t[256] = {};
+    constexpr Spread3Table() {
+        for (int v = 0; v < 256; ++v)
+            for (int k = 0; k < 8; ++k)
+                if (v >> k & 1) t[v] |= 1u << (3 * k);
+    }
+};
+constexpr Spread3Table kSpread3;
+
+// One bit per pixel (bit k = pixel k) to lead bits.
+inline uint64_t toLead(uint32_t bits) {
+    if (bits == 0xFFFF) return kLead;
+    if (bits == 0) return 0;
+    return kSpread3.t[bits & 0xFF] | (uint64_t)kSpread3.t[(bits >> 8) & 0xFF] << 24;
+}
+
+// 16 bits to 16 bytes of 0xFF (bit set) or 0.
+inline __m128i bitsToBytes(uint32_t bits) {
+    const __m128i sel = _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+    __m128i x = _mm_cvtsi32_si128((int)bits);
+    x = _mm_unpacklo_epi8(x, x);
+    x = _mm_unpacklo_epi16(x, x);
+    x = _mm_shuffle_epi32(x, 0x50);
+    return _mm_cmpeq_epi8(_mm_and_si128(x, sel), sel);
+}
+
+// A set of pixels (lead bits) as a byte mask over the block's 48 bytes.
+inline V3 spread(uint64_t lead) {
+    uint64_t m = lead | lead << 1 | lead << 2;
+    return {bitsToBytes((uint32_t)m & 0xFFFF), bitsToBytes((uint32_t)(m >> 16) & 0xFFFF),
+            bitsToBytes((uint32_t)(m >> 32) & 0xFFFF)};
+}
+
+// One bit per pixel for the key-green indices of an indexed layer.
+struct GreenIndexTest {
+    const QM_MergeIndexed* layer;
+    int count;
+    __m128i index[sizeof QM_MergeIndexed::greenIndex];
+    explicit GreenIndexTest(const QM_MergeIndexed& L) : layer(&L), count(L.greenCount) {
+        for (int k = 0; k < count && k < (int)sizeof L.greenIndex; ++k) index[k] = _mm_set1_epi8((char)L.greenIndex[k]);
+    }
+};
+
+inline uint32_t greenIndices(const GreenIndexTest& t, const uint8_t* idx) {
+    if (t.count == 0) return 0;
+    if (t.count <= (int)sizeof QM_MergeIndexed::greenIndex) {
+        __m128i v = _mm_loadu_si128((const __m128i*)idx);
+        __m128i acc = _mm_cmpeq_epi8(v, t.index[0]);
+        for (int k = 1; k < t.count; ++k) acc = _mm_or_si128(acc, _mm_cmpeq_epi8(v, t.index[k]));
+        return (uint32_t)_mm_movemask_epi8(acc);
+    }
+    uint32_t bits = 0;
+    for (int k = 0; k < 16; ++k) bits |= (uint32_t)t.layer->green[idx[k]] << k;
+    return bits;
+}
+
+// The colours of 16 indices, 3 bytes each, into a buffer of at least 49 bytes: each 4-byte
+// store's spare byte is overwritten by the next one.
+inline void expand16(const uint32_t* colour, const uint8_t* idx, uint8_t* t) {
+    for (int k = 0; k < 16; ++k) std::memcpy(t + 3 * k, &colour[idx[k]], 4);
+}
+
+// Straight into the composite: the last pixel moves exactly 3 bytes, so the next block's
+// first byte is left alone.
+inline void expand16Out(const uint32_t* colour, const uint8_t* idx, uint8_t* out) {
+    for (int k = 0; k < 15; ++k) std::memcpy(out + 3 * k, &colour[idx[k]], 4);
+    std::memcpy(out + 45, &colour[idx[15]], 3);
+}
+
+// The blend of 16 bytes. For amount a, colour c and base b, with S = a*c + (255-a)*b, the
+// float formula gives floor(S / 255) whenever 255 does not divide S: its error is below
+// 255 * 2^-23, while S / 255 then lies at least 1/255 from an integer. Where 255 divides S
+// it may land just below and truncate one lower; those bytes are flagged for the exact
+// formula (amounts 0 and 255 and S = 0 have no error).
+inline __m128i blend16(__m128i A, __m128i C, __m128i B, uint32_t* fixBits) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k255 = _mm_set1_epi16(255);
+    const __m128i div255 = _mm_set1_epi16((short)0x8081);
+    __m128i trivialA = _mm_or_si128(_mm_cmpeq_epi8(A, zero), _mm_cmpeq_epi8(A, _mm_set1_epi8((char)-1)));
+    __m128i q[2], odd[2];
+    for (int h = 0; h < 2; ++h) {
+        __m128i a = h ? _mm_unpackhi_epi8(A, zero) : _mm_unpacklo_epi8(A, zero);
+        __m128i c = h ? _mm_unpackhi_epi8(C, zero) : _mm_unpacklo_epi8(C, zero);
+        __m128i b = h ? _mm_unpackhi_epi8(B, zero) : _mm_unpacklo_epi8(B, zero);
+        // At most 255 * max(c, b): fits 16 unsigned bits.
+        __m128i s = _mm_add_epi16(_mm_mullo_epi16(a, c), _mm_mullo_epi16(_mm_sub_epi16(k255, a), b));
+        q[h] = _mm_srli_epi16(_mm_mulhi_epu16(s, div255), 7);
+        __m128i exact = _mm_cmpeq_epi16(s, _mm_mullo_epi16(q[h], k255));
+        odd[h] = _mm_andnot_si128(_mm_cmpeq_epi16(s, zero), exact);
+    }
+    __m128i flag = _mm_andnot_si128(trivialA, _mm_packs_epi16(odd[0], odd[1]));
+    *fixBits = (uint32_t)_mm_movemask_epi8(flag);
+    return _mm_packus_epi16(q[0], q[1]);
+}
+
+inline V3 blend48(const V3& A, const V3& C, const V3& B, uint64_t* fix) {
+    uint32_t f0, f1, f2;
+    V3 r{blend16(A.a, C.a, B.a, &f0), blend16(A.b, C.b, B.b, &f1), blend16(A.c, C.c, B.c, &f2)};
+    *fix = (uint64_t)f0 | (uint64_t)f1 << 16 | (uint64_t)f2 << 32;
+    return r;
+}
+
+// What the first pass found out about a block, for the second.
+struct BlockPlan {
+    uint64_t take7, take4, take3, take2, baseSet, blendSet, written;
+    bool indexed;       // the chunk's base scratch holds this block's indexed colours
+    bool sameAmount;    // one layer-5 index over the whole block
+    uint8_t amountIndex;
+};
+
+constexpr int kChunkBlocks = 16;
+
+// Most frames mark a control or two: skip unmarked stretches in a loop of its own.
+__attribute__((noinline)) int64_t firstMarkedChunk(const uint8_t* mask, int64_t first, int64_t blocks) {
+    const __m128i zero = _mm_setzero_si128();
+    for (; first + kChunkBlocks <= blocks; first += kChunkBlocks) {
+        const __m128i* m = (const __m128i*)(mask + first * 16);
+        __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(m), _mm_loadu_si128(m + 1)),
+                                   _mm_or_si128(_mm_loadu_si128(m + 2), _mm_loadu_si128(m + 3)));
+        for (int k = 4; k < kChunkBlocks; k += 4)
+            any = _mm_or_si128(any, _mm_or_si128(_mm_or_si128(_mm_loadu_si128(m + k), _mm_loadu_si128(m + k + 1)),
+                                                 _mm_or_si128(_mm_loadu_si128(m + k + 2), _mm_loadu_si128(m + k + 3))));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0xFFFF) break;
+    }
+    return first;
+}
+
+// A chunk of blocks is merged in two passes: the first decides every pixel and looks the
+// indexed colours up into scratch rows, the second assembles and blends. Reading a scratch
+// row back right after its byte-wise stores would stall on store forwarding; a chunk later
+// they have long reached the cache.
+__attribute__((force_align_arg_pointer)) void mergeWide(const QM_MergeSources& S, uint8_t* out, uint8_t* mask,
+                                                         int64_t blocks) {
+    static const GreenPattern g;
+    const GreenIndexTest t1(S.i1), t0(S.i0), t5(S.i5);
+    const __m128i zero = _mm_setzero_si128();
+    // Each scratch row has spare bytes for the last 4-byte store of expand16.
+    uint8_t sBase[kChunkBlocks * 48 + 4], sAmount[kChunkBlocks * 48 + 4], sColour[kChunkBlocks * 48 + 4];
+    BlockPlan plans[kChunkBlocks];
+    int pending[kChunkBlocks];
+    int amountIndex = -1;
+    V3 amountPattern{};
+
+    for (int64_t first = 0; first < blocks; first += kChunkBlocks) {
+        first = firstMarkedChunk(mask, first, blocks);
+        if (first >= blocks) break;
+        const int count = (int)(blocks - first < kChunkBlocks ? blocks - first : kChunkBlocks);
+        int npending = 0;
+        for (int j = 0; j < count; ++j) {
+            const int64_t i = (first + j) * 16;
+            __m128i mv = _mm_loadu_si128((const __m128i*)(mask + i));
+            uint32_t marked = ~(uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(mv, zero)) & 0xFFFF;
+            if (!marked) continue;
+            _mm_storeu_si128((__m128i*)(mask + i), zero);
+            const int64_t o = i * 3;
+            const uint64_t markLead = marked == 0xFFFF ? kLead : toLead(marked);
+
+            // Who decides each pixel: layer 7, else the highest non-green base layer. Mostly
+            // layers 7, 4, 3 and 2 are all green together: one test for them all.
+            BlockPlan& P = plans[j];
+            const V3 e7 = greenBytes(g, S.l7 + o), e4 = greenBytes(g, S.l4 + o), e3 = greenBytes(g, S.l3 + o),
+                     e2 = greenBytes(g, S.l2 + o);
+            const bool allGreen =
+                marked == 0xFFFF &&
+                movemask3(_mm_and_si128(_mm_and_si128(e7.a, e4.a), _mm_and_si128(e3.a, e2.a)),
+                          _mm_and_si128(_mm_and_si128(e7.b, e4.b), _mm_and_si128(e3.b, e2.b)),
+                          _mm_and_si128(_mm_and_si128(e7.c, e4.c), _mm_and_si128(e3.c, e2.c))) == kAllBytes;
+            P.take7 = P.take4 = P.take3 = P.take2 = 0;
+            uint64_t rem = kLead;
+            if (!allGreen) {
+                const uint64_t g7 = leadOfBytes(movemask3(e7.a, e7.b, e7.c));
+                P.take7 = markLead & ~g7;
+                if (P.take7 == kLead) {
+                    store3(out + o, load3(S.l7 + o));
+                    continue;
+                }
+                rem = markLead & g7;
+                uint64_t gk = leadOfBytes(movemask3(e4.a, e4.b, e4.c));
+                P.take4 = rem & ~gk;
+                rem &= gk;
+                if (rem) {
+                    gk = leadOfBytes(movemask3(e3.a, e3.b, e3.c));
+                    P.take3 = rem & ~gk;
+                    rem &= gk;
+                }
+                if (rem) {
+                    gk = leadOfBytes(movemask3(e2.a, e2.b, e2.c));
+                    P.take2 = rem & ~gk;
+                    rem &= gk;
+                }
+            }
+            uint64_t take1 = 0, take0 = 0;
+            if (rem) {
+                uint64_t gk = toLead(greenIndices(t1, S.i1.pixels + i));
+                take1 = rem & ~gk;
+                rem &= gk;
+            }
+            if (rem) {
+                uint64_t gk = toLead(greenIndices(t0, S.i0.pixels + i));
+                take0 = rem & ~gk;
+                rem &= gk;
+            }
+            // rem: marked pixels with nothing below, which keep their old value.
+            P.baseSet = P.take4 | P.take3 | P.take2 | take1 | take0;
+            P.blendSet = P.baseSet ? P.baseSet & ~toLead(greenIndices(t5, S.i5.pixels + i)) : 0;
+            P.written = P.take7 | P.baseSet;
+            if (!P.written) continue;
+            const uint64_t indexedSet = take1 | take0;
+            if (indexedSet == kLead && !P.blendSet) {
+                if (!take0)
+                    expand16Out(S.i1.colour, S.i1.pixels + i, out + o);
+                else if (!take1)
+                    expand16Out(S.i0.colour, S.i0.pixels + i, out + o);
+                else
+                    for (int k = 0; k < 16; ++k) {
+                        bool one = (take1 >> (3 * k)) & 1;
+                        uint32_t c = one ? S.i1.colour[S.i1.pixels[i + k]] : S.i0.colour[S.i0.pixels[i + k]];
+                        std::memcpy(out + o + 3 * k, &c, k < 15 ? 4 : 3);
+                    }
+                continue;
+            }
+            if (!indexedSet && !P.blendSet) {  // only 24-bit layers: nothing to look up first
+                V3 res = P.take2 ? load3(S.l2 + o) : P.take3 ? load3(S.l3 + o) : load3(S.l4 + o);
+                if (P.take2 && P.take3) res = select(spread(P.take3), load3(S.l3 + o), res);
+                if ((P.take2 || P.take3) && P.take4) res = select(spread(P.take4), load3(S.l4 + o), res);
+                if (P.take7) res = select(spread(P.take7), load3(S.l7 + o), res);
+                const uint64_t keep = kLead & ~P.written;
+                if (keep) res = select(spread(keep), load3(out + o), res);
+                store3(out + o, res);
+                continue;
+            }
+            uint8_t* rowBase = sBase + 48 * j;
+            P.indexed = indexedSet != 0;
+            if (!indexedSet) {
+            } else if (!take0) {
+                expand16(S.i1.colour, S.i1.pixels + i, rowBase);
+            } else if (!take1) {
+                expand16(S.i0.colour, S.i0.pixels + i, rowBase);
+            } else {
+                for (int k = 0; k < 16; ++k) {
+                    bool one = (take1 >> (3 * k)) & 1;
+                    uint32_t c = one ? S.i1.colour[S.i1.pixels[i + k]] : S.i0.colour[S.i0.pixels[i + k]];
+                    std::memcpy(rowBase + 3 * k, &c, 4);
+                }
+            }
+            if (P.blendSet) {
+                const uint8_t* i5 = S.i5.pixels + i;
+                __m128i iv = _mm_loadu_si128((const __m128i*)i5);
+                P.sameAmount = _mm_movemask_epi8(_mm_cmpeq_epi8(iv, _mm_set1_epi8((char)i5[0]))) == 0xFFFF;
+                P.amountIndex = i5[0];
+                if (!P.sameAmount) expand16(S.i5.colour, i5, sAmount + 48 * j);
+                expand16(S.i6.colour, S.i6.pixels + i, sColour + 48 * j);
+            }
+            pending[npending++] = j;
+        }
+
+        for (int n = 0; n < npending; ++n) {
+            const int j = pending[n];
+            const BlockPlan& P = plans[j];
+            const int64_t o = (first + j) * 48;
+            // The base colour of every pixel that has one; the first source fills all 16.
+            V3 base{};
+            bool haveBase = false;
+            if (P.indexed) {
+                base = load3(sBase + 48 * j);
+                haveBase = true;
+            }
+            auto overlay = [&](uint64_t take, const uint8_t* layer) {
+                if (!take) return;
+                V3 v = load3(layer + o);
+                base = haveBase ? select(spread(take), v, base) : v;
+                haveBase = true;
+            };
+            overlay(P.take2, S.l2);
+            overlay(P.take3, S.l3);
+            overlay(P.take4, S.l4);
+
+            V3 res = base;
+            uint64_t fix = 0;
+            V3 A{};
+            if (P.blendSet) {
+                if (!P.sameAmount) {
+                    A = load3(sAmount + 48 * j);
+                } else {
+                    if (amountIndex != P.amountIndex) {  // one amount over the block: its pattern, built once
+                        uint8_t t[52];
+                        for (int k = 0; k < 16; ++k) std::memcpy(t + 3 * k, &S.i5.colour[P.amountIndex], 4);
+                        amountPattern = load3(t);
+                        amountIndex = P.amountIndex;
+                    }
+                    A = amountPattern;
+                }
+                V3 mixed = blend48(A, load3(sColour + 48 * j), base, &fix);
+                fix &= P.blendSet | P.blendSet << 1 | P.blendSet << 2;
+                res = P.blendSet == P.baseSet ? mixed : select(spread(P.blendSet), mixed, base);
+            }
+            if (P.take7) res = select(spread(P.take7), load3(S.l7 + o), res);
+            const uint64_t keep = kLead & ~P.written;
+            if (keep) res = select(spread(keep), load3(out + o), res);
+            store3(out + o, res);
+            if (fix) {  // bytes where 255 divides the weighted sum: the exact formula
+                uint8_t a[48], b[48];
+                store3(a, A);
+                store3(b, base);
+                const uint8_t* c = sColour + 48 * j;
+                for (; fix; fix &= fix - 1) {
+                    int k = __builtin_ctzll(fix);
+                    out[o + k] = blend(a[k], c[k], b[k]);
+                }
+            }
+        }
+    }
+}
+
+#endif
+
+}  // namespace
+
+uint8_t QM_BlendChannel(uint8_t amount, uint8_t colour, uint8_t base) { return blend(amount, colour, base); }
+
+void QM_MergeMarked(const QM_MergeSources& S, uint8_t* out, uint8_t* mask, int64_t count) {
+    int64_t done = 0;
+#if defined(__SSE2__)
+    mergeWide(S, out, mask, count / 16);
+    done = count / 16 * 16;
+#endif
+    mergeScalar(S, out, mask, done, count);
+}
+
+void QM_BlendBytes(const uint8_t* amount, const uint8_t* colour, const uint8_t* base, uint8_t* out, size_t n) {
+    size_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 16 <= n; k += 16) {
+        uint32_t fix;
+        __m128i r = blend16(_mm_loadu_si128((const __m128i*)(amount + k)), _mm_loadu_si128((const __m128i*)(colour + k)),
+                            _mm_loadu_si128((const __m128i*)(base + k)), &fix);
+        _mm_storeu_si128((__m128i*)(out + k), r);
+        for (; fix; fix &= fix - 1) {
+            int j = __builtin_ctz(fix);
+            out[k + j] = blend(amount[k + j], colour[k + j], base[k + j]);
+        }
+    }
+#endif
+    for (; k < n; ++k) out[k] = blend(amount[k], colour[k], base[k]);
+}

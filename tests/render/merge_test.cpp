@@ -1,0 +1,214 @@
+// The wide merge against a plain per-pixel merge on generated frames: every combination of
+// opaque, transparent and mixed layers within 16-pixel blocks, edges and marked runs at odd
+// positions, palettes with no, one or many key-green entries, and frame sizes that leave a
+// remainder after the last full block.
+#include "qm_merge.h"
+#include "render_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Colour of layer k at pixel i, through the palette for indexed layers.
+Bgr colourOf(QM_Layer* l, size_t i) {
+    QM_QuilmarImage* img = l->image();
+    const uint8_t* p = img->kind == QM_IMAGE_I8 ? img->Palette() + img->pixels[i] * 3 : img->pixels + i * 3;
+    return Bgr{p[0], p[1], p[2]};
+}
+
+uint8_t floatBlend(uint8_t amount, uint8_t colour, uint8_t base) {
+    float a = (float)amount / 255.0f;
+    float b = 1.0f - a;
+    return (uint8_t)(int)((long double)a * colour + (long double)b * base);
+}
+
+// The merge written out pixel by pixel.
+void referenceCompose(Compositor& c, std::vector<uint8_t>& composite, std::vector<uint8_t>& mask) {
+    const size_t n = (size_t)c.width() * c.height();
+    for (size_t i = 0; i < n; ++i) {
+        if (!mask[i]) continue;
+        mask[i] = 0;
+        Bgr top = colourOf(c.layer(7), i);
+        if (top != kGreen) {
+            std::memcpy(&composite[i * 3], top.data(), 3);
+            continue;
+        }
+        Bgr base = kGreen;
+        for (int k = 4; k >= 0 && base == kGreen; --k) base = colourOf(c.layer(k), i);
+        if (base == kGreen) continue;
+        Bgr amount = colourOf(c.layer(5), i);
+        if (amount != kGreen) {
+            Bgr colour = colourOf(c.layer(6), i);
+            for (int ch = 0; ch < 3; ++ch) base[ch] = floatBlend(amount[ch], colour[ch], base[ch]);
+        }
+        std::memcpy(&composite[i * 3], base.data(), 3);
+    }
+}
+
+// Per 16-pixel block each layer is transparent, opaque, split at a random pixel or mixed
+// pixel by pixel; opaque colours come from a small set so blends often meet equal colour and
+// base (the exact-division cases of the blend).
+struct FrameMaker {
+    std::mt19937 rng;
+    explicit FrameMaker(uint32_t seed) : rng(seed) {}
+    int pick(int n) { return (int)(rng() % (uint32_t)n); }
+
+    std::vector<bool> coverage(size_t n) {
+        std::vector<bool> on(n);
+        for (size_t b = 0; b < n; b += 16) {
+            int mode = pick(5), cut = pick(17);
+            for (size_t k = b; k < n && k < b + 16; ++k) {
+                int p = (int)(k - b);
+                on[k] = mode == 0 ? false : mode == 1 ? true : mode == 2 ? p < cut : mode == 3 ? p >= cut : pick(2) == 1;
+            }
+        }
+        return on;
+    }
+
+    Bgr colour() {
+        static const Bgr kFew[] = {{0, 0, 0}, {255, 255, 255}, {0, 254, 0}, {1, 255, 0}, {0, 255, 1}, {128, 64, 32}};
+        if (pick(3) == 0) return kFew[pick(6)];
+        Bgr c{(uint8_t)rng(), (uint8_t)rng(), (uint8_t)rng()};
+        return c == kGreen ? Bgr{0, 0, 0} : c;
+    }
+
+    void fill24(QM_Layer* l) {
+        QM_QuilmarImage* img = l->image();
+        size_t n = (size_t)img->width * img->height;
+        std::vector<bool> on = coverage(n);
+        for (size_t i = 0; i < n; ++i) {
+            Bgr c = on[i] ? colour() : kGreen;
+            std::memcpy(img->pixels + i * 3, c.data(), 3);
+        }
+    }
+
+    // greens: how many palette entries are key green (0 = none, so the layer is opaque).
+    void fillIndexed(QM_Layer* l, int greens, bool amounts) {
+        QM_QuilmarImage* img = l->image();
+        uint8_t* pal = img->Palette();
+        std::vector<int> greenAt, colourAt;
+        for (int k = 0; k < 256; ++k) {
+            bool g = k < greens;
+            Bgr c = g ? kGreen : colour();
+            if (amounts && !g && pick(4) == 0) c = Bgr{0, 255, (uint8_t)(pick(2) * 255)};  // amounts 0 and 255
+            std::memcpy(pal + k * 3, c.data(), 3);
+        }
+        // Shuffle so key-green entries are not always the first ones.
+        for (int k = 255; k > 0; --k) {
+            int j = pick(k + 1);
+            for (int ch = 0; ch < 3; ++ch) std::swap(pal[k * 3 + ch], pal[j * 3 + ch]);
+        }
+        for (int k = 0; k < 256; ++k) (QM_IsKeyGreen(pal + k * 3) ? greenAt : colourAt).push_back(k);
+        size_t n = (size_t)img->width * img->height;
+        std::vector<bool> on = coverage(n);
+        // Blocks of one index (the uniform amount of a dialog box) as well as varied ones.
+        int run = 0, index = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (run-- <= 0) {
+                run = pick(40);
+                index = pick(256);
+            }
+            const std::vector<int>& from = on[i] || greenAt.empty() ? colourAt : greenAt;
+            img->pixels[i] = (uint8_t)(from.empty() ? index : from[(size_t)index % from.size()]);
+        }
+    }
+
+    void fillMask(std::vector<uint8_t>& mask) {
+        int mode = pick(3);
+        for (size_t i = 0; i < mask.size(); ++i) mask[i] = 0;
+        if (mode == 0) {
+            for (auto& m : mask) m = 1;
+        } else if (mode == 1) {  // runs of any length starting anywhere
+            for (size_t i = 0; i < mask.size();) {
+                size_t len = 1 + (size_t)pick(40);
+                bool on = pick(2) == 1;
+                for (size_t k = i; k < mask.size() && k < i + len; ++k) mask[k] = on ? (uint8_t)(1 + pick(255)) : 0;
+                i += len;
+            }
+        } else {
+            for (auto& m : mask) m = pick(3) == 0;
+        }
+    }
+};
+
+TEST(Merge, MatchesThePlainMergeOnGeneratedFrames) {
+    struct Size {
+        int w, h;
+    } sizes[] = {{480, 272}, {37, 5}, {16, 1}, {3, 3}, {1, 1}, {64, 9}};
+    const int greenCounts[] = {0, 1, 2, 8, 9, 200};
+    uint32_t seed = 1;
+    for (Size sz : sizes)
+        for (int round = 0; round < 6; ++round, ++seed) {
+            SCOPED_TRACE(testing::Message() << sz.w << "x" << sz.h << " seed " << seed);
+            Compositor c;
+            ASSERT_TRUE(c.init(sz.w, sz.h, nullptr));
+            FrameMaker f(seed);
+            for (int k : {2, 3, 4, 7}) f.fill24(c.layer(k));
+            for (int k : {0, 1, 5, 6}) f.fillIndexed(c.layer(k), greenCounts[(round + k) % 6], k == 5);
+            const size_t n = (size_t)sz.w * sz.h;
+            std::vector<uint8_t> mask(n);
+            f.fillMask(mask);
+            for (size_t i = 0; i < n * 3; ++i) c.composite()[i] = (uint8_t)f.rng();
+            std::vector<uint8_t> want(c.composite(), c.composite() + n * 3), wantMask = mask;
+            referenceCompose(c, want, wantMask);
+            std::memcpy(c.mask()->bytes, mask.data(), n);
+            c.compose();
+            for (size_t i = 0; i < n; ++i) {
+                ASSERT_EQ(c.mask()->bytes[i], 0) << "pixel " << i;
+                ASSERT_EQ(std::memcmp(c.composite() + i * 3, &want[i * 3], 3), 0)
+                    << "pixel " << i << " (" << i % sz.w << ", " << i / sz.w << ")";
+            }
+        }
+}
+
+TEST(Merge, WideBlendMatchesTheChannelBlendForEveryInput) {
+    // Every (amount, colour, base), base varying fastest, at an odd length so the tail runs too.
+    const size_t n = 256 * 256 * 256 - 5;
+    std::vector<uint8_t> a(n), c(n), b(n), out(n);
+    for (size_t k = 0; k < n; ++k) {
+        a[k] = (uint8_t)(k >> 16);
+        c[k] = (uint8_t)(k >> 8);
+        b[k] = (uint8_t)k;
+    }
+    QM_BlendBytes(a.data(), c.data(), b.data(), out.data(), n);
+    for (size_t k = 0; k < n; ++k)
+        ASSERT_EQ(out[k], QM_BlendChannel(a[k], c[k], b[k])) << (int)a[k] << " " << (int)c[k] << " " << (int)b[k];
+}
+
+// The doubled picture written out pixel by pixel, the last column and the top row taking
+// themselves as neighbours.
+std::vector<uint8_t> referenceZoom2(const std::vector<uint8_t>& src, int w, int h) {
+    std::vector<uint8_t> dst((size_t)w * h * 12);
+    auto at = [&](int x, int y, int c) { return (unsigned)src[((size_t)std::min(y, h - 1) * w + std::min(x, w - 1)) * 3 + c]; };
+    auto put = [&](int x, int y, int c, unsigned v) { dst[((size_t)y * 2 * w + x) * 3 + c] = (uint8_t)v; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) {
+                unsigned p = at(x, y, c), r = at(x + 1, y, c), u = at(x, y + 1, c), d = at(x + 1, y + 1, c);
+                put(2 * x, 2 * y, c, p);
+                put(2 * x + 1, 2 * y, c, (p + r) / 2);
+                put(2 * x, 2 * y + 1, c, (p + u) / 2);
+                put(2 * x + 1, 2 * y + 1, c, (p + r + u + d) / 4);
+            }
+    return dst;
+}
+
+TEST(Merge, WideZoom2MatchesThePlainOneAtEveryWidth) {
+    std::mt19937 rng(7);
+    for (int w : {1, 2, 5, 6, 7, 8, 11, 12, 13, 33, 480})
+        for (int h : {1, 2, 3}) {
+            std::vector<uint8_t> src((size_t)w * h * 3);
+            // Extremes as well as random bytes, so every carry of the averages shows.
+            for (auto& b : src) b = rng() % 4 == 0 ? (uint8_t)(rng() % 2 * 255) : (uint8_t)rng();
+            std::vector<uint8_t> got((size_t)w * h * 12, 0xCD);
+            QM_BuildZoom2(src.data(), w, h, got.data());
+            ASSERT_EQ(got, referenceZoom2(src, w, h)) << w << " x " << h;
+        }
+}
+
+}  // namespace

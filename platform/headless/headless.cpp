@@ -578,7 +578,7 @@ bool parseLine(const std::string& raw, Command* out, std::string* error) {
             out->relative = true;
             xs = xs.substr(1);
         }
-        long x, y;
+        long x = 0, y = 0;
         if (!need(parseLong(xs, &x) && parseLong(ys, &y), "expected X Y")) return false;
         out->x = (int)x;
         out->y = (int)y;

@@ -25,14 +25,6 @@ bool joinPath(char* out, size_t size, const char* a, const char* b) {
     return true;
 }
 
-// Whether a file names a picture the loader can read.
-bool readableImage(const char* path) {
-    int handle = LoadImageFile(path);
-    if (handle == -1) return false;
-    ReleaseImage(handle);
-    return true;
-}
-
 // The arguments of one statement. An argument is missing once the statement's ';' has been
 // read, or when the statement ends (or the next one starts) where it should be, so that a
 // short statement never swallows the one after it.
@@ -49,7 +41,8 @@ public:
     // A present, non-empty quoted string into a buffer of FBL_BUFFER_SIZE bytes.
     bool string(char* buffer) {
         buffer[0] = 0;
-        if (ended_) return false;
+        // Without this the quote of the next statement on the same line would be taken.
+        if (ended_ || !wordFollows()) return false;
         return r_.readString(buffer) && buffer[0];
     }
 
@@ -125,8 +118,9 @@ void SkinWindow::runCommand(FblReader& reader, const char* command) {
     if (std::strcmp(command, "GroundImage") == 0) {
         char file[FBL_BUFFER_SIZE];
         auto ground = std::make_unique<QM_UiControl_GroundImage>();
-        if (!args.string(file) || !joinPath(ground->path, sizeof ground->path, app.skinDir, file) ||
-            !readableImage(ground->path)) {
+        // Only a missing (or unfittable) name fails here; a picture that cannot be read is
+        // the control's own affair when it is drawn.
+        if (!args.string(file) || !joinPath(ground->path, sizeof ground->path, app.skinDir, file)) {
             complain("读取底图文件失败!");
             return;
         }
@@ -149,8 +143,7 @@ void SkinWindow::runCommand(FblReader& reader, const char* command) {
         auto button = std::make_unique<QM_UiControl_Button>();
         bool ok = args.string(name) && args.integer(&x) && args.integer(&y) && args.string(normal) &&
                   args.string(over) && args.string(down) && button->slots[0].setPath(app.skinDir, normal) &&
-                  button->slots[1].setPath(app.skinDir, over) && button->slots[2].setPath(app.skinDir, down) &&
-                  readableImage(button->slots[0].path);
+                  button->slots[1].setPath(app.skinDir, over) && button->slots[2].setPath(app.skinDir, down);
         if (!ok) {
             complain("加载按钮失败!");
             return;

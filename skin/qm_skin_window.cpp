@@ -171,17 +171,20 @@ bool SkinWindow::handleInput(HWND window, UINT message, WPARAM wParam, LPARAM lP
         case WM_MOUSEMOVE: {
             QM_UiControl* control = controlAt(x, y);
             if (control) {
-                hover(control);  // the old control is left before the new one hears of it
+                // The new control hears of the mouse before the old one is left.
                 notifyOver(control, x, y, map);
+                // Its node may have removed controls, this one included: the hit map knows
+                // what is still there, so no deleted control becomes the hovered one.
+                control = controlAt(x, y);
             } else if (wParam == MK_LBUTTON) {
                 // Dragging: the press point stays under the cursor.
                 POINT cursor;
                 GetCursorPos(&cursor);
                 SetWindowPos(window, nullptr, cursor.x - pressX, cursor.y - pressY, 0, 0,
                              SWP_NOSIZE | SWP_NOZORDER);
-            } else {
-                hover(nullptr);
+                return true;
             }
+            hover(control);
             return true;
         }
         case WM_LBUTTONDOWN: {

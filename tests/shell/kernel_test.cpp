@@ -74,9 +74,18 @@ TEST_F(ShellTest, MusicPlayerHoldsItsGraphAndPlaysOneFileAtATime) {
         EXPECT_EQ(m.playing(), c.plays) << c.file;
         EXPECT_NE(m.graph, nullptr) << c.file;
     }
-    // Turning the switch off stops what plays at the next poll.
+    // The piece is 0.1 s long: the poll starts a finished piece over.
     AppContext().settings.soundOn = 1;
     ASSERT_TRUE(m.playMusic("Theme.wav"));
+    const int endsBefore = countLogLines("Theme.wav completed");
+    for (int i = 0; i < 100 && countLogLines("Theme.wav completed") < endsBefore + 2; ++i) {
+        Sleep(50);
+        m.poll();
+    }
+    EXPECT_GE(countLogLines("Theme.wav completed"), endsBefore + 2);
+    EXPECT_TRUE(m.playing());
+
+    // Turning the switch off stops what plays at the next poll.
     AppContext().settings.soundOn = 0;
     m.poll();
     EXPECT_FALSE(m.playing());

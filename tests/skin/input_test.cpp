@@ -78,7 +78,7 @@ TEST_F(SkinInput, ButtonsFollowTheMouseAndReportToTheirNode) {
         EXPECT_EQ(framePixel(20, 15), s.colourA);
         EXPECT_EQ(framePixel(50, 15), s.colourB);
     }
-    EXPECT_EQ(stateOfAWhenBHeard, QM_BUTTON_NORMAL);  // A was left before B heard the hover
+    EXPECT_EQ(stateOfAWhenBHeard, QM_BUTTON_OVER);  // B hears the hover before A is left
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().control, "A");
 }
@@ -280,4 +280,42 @@ TEST_F(SkinInput, ANodeMayRemoveTheButtonItIsHandling) {
     mouse("up", 15, 15);
     mouse("move", 45, 15);
     EXPECT_EQ(idsAndValues(events), (std::vector<std::pair<int, QM_EventValue>>{{2, 1}}));
+}
+
+// A hover that removes the control it reached (or the one just left) leaves no deleted
+// control as the hovered one; further moves reach only what is still there.
+TEST_F(SkinInput, ANodeMayRemoveControlsWhileHandlingAHover) {
+    struct Case {
+        const char* name;
+        const char* removeOnHoverOfB;
+        const char* hoveredAfter;  // null: none
+    };
+    const Case cases[] = {
+        {"the hovered control itself", "B", nullptr},
+        {"the control being left", "A", "B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        events.clear();
+        node = new RecordingNode(&events);
+        addNode(node);
+        ASSERT_TRUE(openTwoButtons());
+        mouse("move", 15, 15);
+        ASSERT_EQ(TheSkinWindow().hovered, TheSkinWindow().findControl("A"));
+        std::string target = c.removeOnHoverOfB;
+        node->onEvent = [&](const Event& e) {
+            if (e.eventId == 2 && e.value == 1 && TheSkinWindow().findControl(target.c_str()))
+                TheSkinWindow().removeControl(target.c_str());
+        };
+        mouse("move", 45, 15);
+        EXPECT_EQ(TheSkinWindow().findControl(target.c_str()), nullptr);
+        QM_UiControl* want = c.hoveredAfter ? TheSkinWindow().findControl(c.hoveredAfter) : nullptr;
+        EXPECT_EQ(TheSkinWindow().hovered, want);
+        node->onEvent = nullptr;
+        mouse("move", 46, 15);
+        mouse("move", 15, 15);
+        mouse("move", 300, 200);
+        EXPECT_EQ(TheSkinWindow().hovered, nullptr);
+    }
 }

@@ -109,23 +109,47 @@ TEST_F(SkinLoading, CommandsAndTheirFailures) {
              EXPECT_EQ(TheHitMap().gridW, 320);
              EXPECT_EQ(names(), std::vector<std::string>{""});
          }},
-        {"ground image: no string, no file, not a picture",
+        {"ground image: only a missing name fails; an unreadable picture is kept undrawn",
          "#GroundImage ;\n#GroundImage \"nothere.qig\";\n#GroundImage \"bad.qig\";\n",
-         {kGroundBox, kGroundBox, kGroundBox},
-         [](SkinLoading&) { EXPECT_TRUE(TheSkinWindow().controls.empty()); }},
-        {"buttons: a missing image string, normal file or name drops the button",
+         {kGroundBox},
+         [](SkinLoading& t) {
+             auto& controls = TheSkinWindow().controls;
+             ASSERT_EQ(controls.size(), 2u);
+             for (auto& c : controls) {
+                 EXPECT_EQ(c->controlType, QM_CONTROL_GROUND);
+                 EXPECT_TRUE(c->needsDraw) << "its draw failed";
+             }
+             EXPECT_STREQ(static_cast<QM_UiControl_GroundImage*>(controls[0].get())->path, t.path("nothere.qig").c_str());
+             EXPECT_EQ(SkinTest::layerPixel(1, 10, 10), kGreen) << "layer 1 unchanged";
+         }},
+        {"buttons: a missing image string or name drops the button; missing files do not",
          "#AddButton \"A\",1,2,\"n.qig\",\"o.qig\";\n"
-         "#AddButton \"B\",1,2,\"missing.qig\",\"o.qig\",\"d.qig\";\n"
+         "#AddButton \"B\",100,50,\"missing.qig\",\"o.qig\",\"d.qig\";\n"
          "#AddButton \"\",1,2,\"n.qig\",\"o.qig\",\"d.qig\";\n"
          "#AddButton \"C\",1,2,\"n.qig\",\"gone.qig\",\"gone.qig\";\n"
          "#AddButton \"" + longName + "\",5,6,\"n.qig\",\"o.qig\",\"d.qig\";\n",
-         {kButtonBox, kButtonBox, kButtonBox},
+         {kButtonBox, kButtonBox},
          [longName](SkinLoading&) {
-             EXPECT_EQ(names(), (std::vector<std::string>{"C", longName.substr(0, 49)}));
+             EXPECT_EQ(names(), (std::vector<std::string>{"B", "C", longName.substr(0, 49)}));
+             // Without its normal picture a button is not drawn and takes no cells.
+             auto* b = find<QM_UiControl_Button>("B");
+             ASSERT_TRUE(b);
+             EXPECT_TRUE(b->needsDraw);
+             EXPECT_EQ(b->state, QM_BUTTON_DISABLED);
+             EXPECT_EQ(TheSkinWindow().controlAt(105, 55), nullptr);
              // Pictures of other states may be missing: changing to them reports it.
              auto* c = find<QM_UiControl_Button>("C");
              ASSERT_TRUE(c);
              EXPECT_FALSE(c->setState(QM_BUTTON_OVER));
+         }},
+        {"a statement short of a string does not take the next one's on the same line",
+         "#AddButton \"A\",1,2,\"n.qig\",\"o.qig\"; #AddButton \"B\",5,6,\"n.qig\",\"o.qig\",\"d.qig\";\n"
+         "#GroundImage ; #ClientPos 3,4;\n",
+         {kButtonBox, kGroundBox},
+         [](SkinLoading&) {
+             EXPECT_EQ(names(), std::vector<std::string>{"B"});
+             EXPECT_EQ(find<QM_UiControl_Button>("B")->x, 5);
+             EXPECT_EQ(AppContext().clientX, 3);
          }},
         {"region points: one value missing adds nothing; far points are pulled in",
          "#InsertRgnPoint 5;\n#InsertRgnPoint 1,2;\n#InsertRgnPoint 40000,-40000;\n",

@@ -21,8 +21,11 @@ PageRegistry::PageRegistry(std::vector<std::unique_ptr<QM_Kernel>> pages) {
 
 PageRegistry::~PageRegistry() = default;
 
-bool PageRegistry::switchTo(const char* name) {
-    if (!name) return false;
+bool PageRegistry::switchTo(const char* requested) {
+    if (!requested) return false;
+    // The name may be previousName() itself, which this switch overwrites.
+    char name[QM_PAGE_NAME_SIZE];
+    CopyBounded(name, sizeof name, requested);
     if (current_ && sameName(current_->name, name)) return true;
     if (current_) {
         CopyBounded(previous_, sizeof previous_, current_->name);

@@ -24,7 +24,19 @@ HWND g_grabbed = nullptr;  // transient window holding a pointer grab for the ca
 // long to arrive before taking its position as the user's doing.
 const gint64 kMoveSettleUs = 400000;
 
+// Idle passes of the program's loop (about 100 a second) skip GLib while nothing can be
+// waiting: none of the descriptors it polled is ready, no source is due and we asked GTK
+// for nothing since. A full pass costs several system calls; this check costs one.
+std::vector<GPollFD> g_idleFds;
+gint64 g_idleDue = 0;       // monotonic time the next pass must run by
+// Sources whose wish we cannot see (an Xlib buffer filled outside a pass) wait at most this.
+const gint64 kIdleSafetyUs = 50000;
+
+// GTK got work from us: the next idle pass runs in full.
+void kick() { g_idleDue = 0; }
+
 void flushToCore() {
+    if (!g_toCore.empty()) kick();  // the core may answer through GTK
     while (!g_toCore.empty()) {
         // Actions may re-enter the wait loop (a window procedure opening a dialog).
         std::vector<std::function<void()>> batch;
@@ -168,6 +180,7 @@ void onRealize(GtkWidget*, gpointer data) {
 // ---- driver entries ----
 
 void drvWindowCreated(HWND h) {
+    kick();
     auto w = std::make_unique<Win>();
     w->hwnd = h;
     DWORD style = (DWORD)GetWindowLongA(h, GWL_STYLE);
@@ -220,6 +233,7 @@ void drvWindowCreated(HWND h) {
 }
 
 void drvWindowDestroyed(HWND h) {
+    kick();
     auto it = g_wins.find(h);
     if (it == g_wins.end()) return;
     if (g_grabbed == h) {
@@ -230,6 +244,7 @@ void drvWindowDestroyed(HWND h) {
 }
 
 void drvWindowShown(HWND h, bool visible) {
+    kick();
     Win* w = find(h);
     if (!w || w->shown == visible) return;
     w->shown = visible;
@@ -251,6 +266,7 @@ void drvWindowShown(HWND h, bool visible) {
 }
 
 void drvWindowMoved(HWND h, const RECT* wr, const RECT* cr) {
+    kick();
     Win* w = find(h);
     if (!w || !wr || !cr) return;
     bool sized = wr->right - wr->left != w->wr.right - w->wr.left || wr->bottom - wr->top != w->wr.bottom - w->wr.top ||
@@ -265,6 +281,7 @@ void drvWindowMoved(HWND h, const RECT* wr, const RECT* cr) {
 }
 
 void drvWindowRegion(HWND h, cairo_region_t* region) {
+    kick();
     Win* w = find(h);
     if (!w) return;
     // The shape is in window coordinates: it applies where the whole window is shown.
@@ -275,6 +292,7 @@ void drvWindowRegion(HWND h, cairo_region_t* region) {
 }
 
 void drvZOrder(HWND h) {
+    kick();
     Win* w = find(h);
     if (!w) return;
     bool topmost = (GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
@@ -285,10 +303,12 @@ void drvZOrder(HWND h) {
 }
 
 void drvText(HWND h, const char* gbk) {
+    kick();
     if (Win* w = find(h)) gtk_window_set_title(GTK_WINDOW(w->window), utf8(gbk).c_str());
 }
 
 void drvPixels(HWND h, const RECT* r) {
+    kick();
     Win* w = find(h);
     if (!w) return;
     if (!w->natives.empty()) nativesRepainted(w, r);
@@ -305,6 +325,7 @@ void drvPixels(HWND h, const RECT* r) {
 }
 
 void drvCapture(HWND capture) {
+    kick();
     GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
     if (g_grabbed) {
         gdk_seat_ungrab(seat);
@@ -324,6 +345,7 @@ void drvCapture(HWND capture) {
 }
 
 void drvCursor(HCURSOR c) {
+    kick();
     static const struct {
         WORD id;
         const char* name;
@@ -365,11 +387,42 @@ void drvWait(DWORD timeoutMs) {
     }
     if (source && !timedOut) g_source_remove(source);
     g_arrived = false;
+    kick();
+}
+
+// One non-blocking pass of the default context that keeps what it polled and when the next
+// source is due; true when something was dispatched.
+bool idlePass() {
+    GMainContext* ctx = g_main_context_default();
+    if (!g_main_context_acquire(ctx)) return g_main_context_iteration(nullptr, FALSE);
+    gint priority = 0, timeout = -1;
+    g_main_context_prepare(ctx, &priority);
+    gint n;
+    if (g_idleFds.empty()) g_idleFds.resize(8);
+    while ((n = g_main_context_query(ctx, priority, &timeout, g_idleFds.data(), (gint)g_idleFds.size())) >
+           (gint)g_idleFds.size())
+        g_idleFds.resize(n);
+    if (n > 0) g_main_context_get_poll_func(ctx)(g_idleFds.data(), (guint)n, 0);
+    bool ready = g_main_context_check(ctx, priority, g_idleFds.data(), n);
+    if (ready) g_main_context_dispatch(ctx);
+    g_main_context_release(ctx);
+    g_idleFds.resize(n);
+    gint64 now = g_get_monotonic_time();
+    g_idleDue = ready ? 0 : now + std::min<gint64>(timeout < 0 ? kIdleSafetyUs : (gint64)timeout * 1000, kIdleSafetyUs);
+    return ready;
+}
+
+bool idleQuiet() {
+    if (g_idleFds.empty() || g_get_monotonic_time() >= g_idleDue) return false;
+    for (GPollFD& f : g_idleFds) f.revents = 0;
+    return g_poll(g_idleFds.data(), (guint)g_idleFds.size(), 0) == 0;
 }
 
 void drvIdle() {
-    // Bounded, so a busy display cannot starve the program's own loop.
-    for (int i = 0; i < 64 && g_main_context_iteration(nullptr, FALSE); i++) {
+    if (!idleQuiet()) {
+        // Bounded, so a busy display cannot starve the program's own loop.
+        for (int i = 0; i < 64 && idlePass(); i++) {
+        }
     }
     flushToCore();
 }

@@ -44,6 +44,19 @@ TEST(PageRegistry, SwitchToRules) {
     }
 }
 
+// Going back where one came from passes the registry's own previous name.
+TEST(PageRegistry, SwitchingToThePreviousPage) {
+    std::vector<std::string> journal;
+    auto r = recordingRegistry(&journal);
+    ASSERT_TRUE(r->switchTo("Calender"));
+    ASSERT_TRUE(r->switchTo("Minimize"));
+    journal.clear();
+    EXPECT_TRUE(r->switchTo(r->previousName()));
+    EXPECT_STREQ(r->currentName(), "Calender");
+    EXPECT_STREQ(r->previousName(), "Minimize");
+    EXPECT_EQ(journal, (std::vector<std::string>{"leave Minimize", "enter Calender"}));
+}
+
 TEST(PageRegistry, FirstPageIsCurrentAndPagesAreFoundInCreationOrder) {
     std::vector<std::string> journal;
     std::vector<std::unique_ptr<QM_Kernel>> pages;

@@ -83,7 +83,12 @@ QW_CASE(process, winexec_passes_awkward_arguments_unchanged) {
         {"mid\"dle quoted\"", "middle quoted"},
         {"%PATH%|&<>", "%PATH%|&<>"},
     };
-    std::string cmd = "\"" + ownFolder() + "qw_conformance_echo.exe\" \"" + out + "\"";
+    // Built piece by piece: gcc 12 warns falsely about "literal" + temporary at -O3.
+    std::string cmd = "\"";
+    cmd += ownFolder();
+    cmd += "qw_conformance_echo.exe\" \"";
+    cmd += out;
+    cmd += "\"";
     for (auto& a : args) cmd += std::string(" ") + a.written;
     UINT started = WinExec(cmd.c_str(), SW_HIDE);
     CHECK(started > 31);

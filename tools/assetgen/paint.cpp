@@ -83,6 +83,7 @@ const PainterRegistry& Painters() {
         RegisterPagesPhonePainters(r);
         RegisterScenePainters(r);
         RegisterRolePainters(r);
+        RegisterCollectionPainters(r);
         return r;
     }();
     return registry;

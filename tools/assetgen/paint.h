@@ -70,6 +70,7 @@ void RegisterPagesTownPainters(PainterRegistry& r);  // map page
 void RegisterPagesPhonePainters(PainterRegistry& r); // phone, album and mini-game
 void RegisterScenePainters(PainterRegistry& r);      // scene player: dialog box, branches, grounds
 void RegisterRolePainters(PainterRegistry& r);       // the characters' role pictures
+void RegisterCollectionPainters(PainterRegistry& r); // the album's CG pictures and actor cards
 
 // ---- shared drawing ----
 

@@ -1,0 +1,290 @@
+// The story in the assembled game folder, read as the scene player reads it: every book a
+// visit, a branch or the trigger index can name exists, plays from "START" with known
+// commands only, and names only pictures, roles and sounds that the game folder holds.
+#include "qm_fbl.h"
+#include "qm_logic.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kGame = QW_TEST_GAME_DIR;
+const std::string kBooks = kGame + "/Data/Game/Books/";
+const std::string kNobody = "无";
+
+bool Exists(const std::string& path) { return std::ifstream(path, std::ios::binary).good(); }
+
+// Argument kinds of each command the scene player knows: i integer, s string.
+const std::map<std::string, std::string>& Commands() {
+    static const std::map<std::string, std::string> table = {
+        {"FblSetGround", "s"},     {"FblSetCG", "s"},          {"FblHidetCG", ""},
+        {"FblSetRole", "is"},      {"FblShowRole", "i"},       {"FblHideRole", "i"},
+        {"FblSetSpeekerName", "s"}, {"FblRoleSaid", "is"},     {"FblPause", ""},
+        {"FblSetBranch", "iss"},   {"FblShowBranch", ""},      {"FblCloseBranch", ""},
+        {"FblAddAnimationBoard", "iissii"}, {"FblRemoveAnimationBoard", "i"},
+        {"FblAddCgToAlbum", "s"},  {"FblAcceptReward", "s"},   {"FblSwitchStuff", "s"},
+        {"FblSetBGM", "s"},        {"FblSetSE", "s"},
+    };
+    return table;
+}
+
+struct Statement {
+    std::string command;
+    std::vector<int32_t> ints;
+    std::vector<std::string> strings;
+};
+
+// Reads a book from "START" to its End; problems go to `faults`.
+std::vector<Statement> ReadBook(const std::string& path, std::vector<std::string>& faults) {
+    std::vector<Statement> out;
+    FblReader r;
+    if (!r.openFile(path.c_str())) {
+        faults.push_back("cannot open " + path);
+        return out;
+    }
+    const char* label = "START";
+    while (const char* name = r.nextCommand(label)) {
+        label = nullptr;
+        Statement st{name, {}, {}};
+        auto known = Commands().find(st.command);
+        if (known == Commands().end()) {
+            faults.push_back(path + ": unknown command " + st.command);
+            continue;
+        }
+        for (char kind : known->second) {
+            if (kind == 'i') {
+                int32_t v = 0;
+                if (!r.readInt(&v)) faults.push_back(path + ": " + st.command + " lacks an integer");
+                st.ints.push_back(v);
+            } else {
+                const char* s = r.readStringField();
+                if (!s) faults.push_back(path + ": " + st.command + " lacks a string");
+                st.strings.push_back(s ? s : "");
+            }
+        }
+        out.push_back(st);
+    }
+    // The authoring tool ends a book with "#End" and its zero byte, which the reader only
+    // sees as a name running into the end of the data.
+    std::string tail(r.data.get(), r.length);
+    while (!tail.empty() && tail.back() == 0) tail.pop_back();
+    bool endsInEnd = tail.size() >= 4 && tail.compare(tail.size() - 4, 4, "#End") == 0;
+    if (r.error != FBL_OK && !(r.error == FBL_EOF_IN_COMMAND && endsInEnd))
+        faults.push_back(path + ": reader stopped with error " + std::to_string(r.error));
+    return out;
+}
+
+// Slots hold role folders; a branch book goes on with the roles its parent had on stage.
+using Slots = std::array<std::string, 3>;
+
+struct Walk {
+    std::vector<std::string> faults;
+    std::set<std::string> seen;
+    std::set<std::string> unlocked;  // names given to #U rewards
+
+    void check(const std::string& file, const std::string& what, const std::string& path) {
+        if (!Exists(path)) faults.push_back(file + ": " + what + " not in the game folder: " + path);
+    }
+
+    void book(const std::string& name, Slots slots) {
+        if (!seen.insert(name).second) return;
+        const std::string file = name + ".book";
+        if (name.size() + 5 > 33) faults.push_back(file + ": name too long for the scene player");
+        std::vector<Statement> body = ReadBook(kBooks + file, faults);
+        if (body.empty()) faults.push_back(file + ": plays nothing");
+        std::vector<std::string> branches;
+        for (const Statement& st : body) {
+            const std::string& c = st.command;
+            const std::string s0 = st.strings.empty() ? "" : st.strings[0];
+            if (c == "FblSetGround") check(file, "ground", kGame + "/Data/Game/Ground/" + s0);
+            if (c == "FblSetCG" && !s0.empty()) check(file, "CG", kGame + "/Data/Game/CG/" + s0);
+            if (c == "FblSetBGM" && s0 != "NONE") check(file, "music", kGame + "/Data/Game/BGM/" + s0);
+            if (c == "FblSetSE" && s0 != "NONE") check(file, "sound", kGame + "/Data/Game/SE/" + s0);
+            if (c == "FblSetRole") {
+                // The authoring tool's compiler empties a place with the role "无".
+                bool empty = s0 == kNobody;
+                if (!empty) check(file, "role", kGame + "/Data/Game/Role/" + s0 + "/Role.fbl");
+                if (st.ints[0] < 0 || st.ints[0] > 2) faults.push_back(file + ": role slot out of range");
+                else slots[st.ints[0]] = empty ? "" : s0;
+            }
+            if (c == "FblRoleSaid" && st.ints[0] >= 0) {
+                if (st.ints[0] > 2 || slots[st.ints[0]].empty())
+                    faults.push_back(file + ": " + c + " " + std::to_string(st.ints[0]) + " with no role set");
+            }
+            // Empty branches are the compiler's filler for a step without a choice.
+            if (c == "FblSetBranch" && !st.strings[1].empty()) branches.push_back(st.strings[1]);
+            if (c == "FblAcceptReward" && s0.rfind("#U", 0) == 0) unlocked.insert(s0.substr(2));
+        }
+        for (const std::string& target : branches) book(target, slots);
+    }
+};
+
+const char* const kOpenPlaces[] = {"CoffeeShop", "SowntownB", "PlayerHouse", "Park", "Shop", "AugurHouse"};
+
+TEST(Story, EveryBookTheGameCanNamePlaysAndNamesOnlyWhatExists) {
+    Walk walk;
+    for (const char* place : kOpenPlaces) walk.book(place, {});
+    LogicState state;
+    ScanIndex(state, kBooks.c_str());
+    for (const QM_IndexEntry& e : state.index) {
+        std::string name = e.bookName;
+        ASSERT_GT(name.size(), 5u);
+        walk.book(name.substr(0, name.size() - 5), {});
+    }
+    for (const std::string& f : walk.faults) ADD_FAILURE() << f;
+
+    // Every #U reward must find its row in a new game's collection.
+    BuildDefaultCollection(state);
+    for (const std::string& name : walk.unlocked) {
+        bool found = false;
+        for (const QM_CollectionRow& row : state.collection) found |= name == row.name;
+        EXPECT_TRUE(found) << "no collection row " << name;
+    }
+}
+
+TEST(Story, EachOpenPlaceShowsItsGroundBeforeAnyoneSpeaks) {
+    for (const char* place : kOpenPlaces) {
+        std::vector<std::string> faults;
+        std::vector<Statement> body = ReadBook(kBooks + place + ".book", faults);
+        bool ground = false, spoke = false;
+        for (const Statement& st : body) {
+            if (st.command == "FblSetGround") ground = true;
+            if (st.command == "FblRoleSaid") {
+                EXPECT_TRUE(ground) << place << ": speech over an empty background";
+                spoke = true;
+                break;
+            }
+        }
+        EXPECT_TRUE(spoke) << place;
+    }
+}
+
+// An earned item or actor shows the picture its row names; a missing one is an empty album page.
+TEST(Story, EveryCollectionPictureExists) {
+    LogicState state;
+    BuildDefaultCollection(state);
+    int pictures = 0;
+    for (const QM_CollectionRow& row : state.collection) {
+        if (row.kind == kCollectImpression) continue;
+        std::string path = row.text;
+        for (char& c : path)
+            if (c == '\\') c = '/';
+        EXPECT_TRUE(Exists(kGame + "/" + path)) << row.name << ": " << row.text;
+        ++pictures;
+    }
+    EXPECT_GT(pictures, 0);
+}
+
+// Every .idx in the books folder must be one the game accepts: a file it skips is a
+// meeting that never happens.
+TEST(Story, EveryTriggerIndexFileLoads) {
+    std::set<std::string> files;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((kBooks + "*.idx").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do files.insert(fd.cFileName);
+        while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+    LogicState state;
+    ScanIndex(state, kBooks.c_str());
+    std::set<std::string> books;
+    for (const QM_IndexEntry& e : state.index) books.insert(e.bookName);
+    EXPECT_EQ(state.index.size(), files.size());
+    for (const std::string& f : files) {
+        std::string book = f.substr(0, f.size() - 3) + "book";
+        EXPECT_TRUE(books.count(book)) << f << " was skipped";
+        EXPECT_TRUE(Exists(kBooks + book)) << f << " names a missing book";
+    }
+}
+
+// ---- storyc: the plain-text scenes the story is written in ----
+
+struct StorycRun {
+    std::filesystem::path dir;
+    int status = -1;
+    std::vector<Statement> book;
+    std::vector<std::string> faults;
+    bool idx = false;
+};
+
+StorycRun RunStoryc(const std::string& name, const std::string& source) {
+    StorycRun run;
+    run.dir = std::filesystem::temp_directory_path() / ("qm_storyc_" + std::to_string(std::random_device{}()) + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(run.dir);
+    std::ofstream(run.dir / (name + ".scene"), std::ios::binary) << source;
+    std::string cmd = "cd '" + run.dir.string() + "' && QUILMAR_DRIVER=headless '" + std::string(QW_TEST_STORYC) +
+                      "' " + name + ".scene out 2>/dev/null";
+    run.status = std::system(cmd.c_str());
+    std::filesystem::path book = run.dir / "out" / (name + ".book");
+    run.idx = std::filesystem::exists(run.dir / "out" / (name + ".idx"));
+    if (std::filesystem::exists(book)) run.book = ReadBook(book.string(), run.faults);
+    std::error_code ec;
+    std::filesystem::remove_all(run.dir, ec);
+    return run;
+}
+
+std::vector<std::string> Args(const std::vector<Statement>& book, const std::string& command, size_t arg = 0) {
+    std::vector<std::string> out;
+    for (const Statement& st : book)
+        if (st.command == command) out.push_back(arg < st.strings.size() ? st.strings[arg] : "");
+    return out;
+}
+
+TEST(Storyc, SoundsPicturesAndChoicesLastOneStepPlacesAndMusicStay) {
+    StorycRun run = RunStoryc("Two", "# a comment\nrepeat 仅执行一次\nreward #C某人\nreward #U某人\n"
+                                     "ground G.qig\nmusic M.wav\nse S.wav\ncg C.qig\nmiddle Emily\nspeaker 中\n"
+                                     "branch 去看看 Elsewhere\nsay 一\r\nsay 二\n");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_TRUE(run.idx);
+    for (const std::string& f : run.faults) ADD_FAILURE() << f;
+    EXPECT_EQ(Args(run.book, "FblSetGround"), (std::vector<std::string>{"G.qig", "G.qig"}));
+    EXPECT_EQ(Args(run.book, "FblSetBGM"), (std::vector<std::string>{"M.wav", "M.wav"}));
+    EXPECT_EQ(Args(run.book, "FblSetSE"), (std::vector<std::string>{"S.wav", "NONE"}));
+    EXPECT_EQ(Args(run.book, "FblSetCG"), (std::vector<std::string>{"C.qig", ""}));
+    // Three branch places per step; only the first step's first one is a choice.
+    EXPECT_EQ(Args(run.book, "FblSetBranch", 1),
+              (std::vector<std::string>{"Elsewhere", "", "", "", "", ""}));
+    // A carriage return before the line feed is not part of the text.
+    EXPECT_EQ(Args(run.book, "FblRoleSaid"), (std::vector<std::string>{"一", "二"}));
+    EXPECT_EQ(Args(run.book, "FblAcceptReward"), (std::vector<std::string>{"#C某人", "#U某人", "#LTwo.book"}));
+    int middle = 0;
+    for (const Statement& st : run.book)
+        if (st.command == "FblSetRole" && st.ints[0] == 2 && st.strings[0] == "Emily") ++middle;
+    EXPECT_EQ(middle, 2);
+}
+
+TEST(Storyc, RefusesScenesTheGameWouldPlayWrongly) {
+    const struct {
+        const char* why;
+        const char* source;
+    } cases[] = {
+        {"unknown key", "ground G.qig\nsya hello\nsay 一\n"},
+        {"double quote in a text", "say 他说\"好\"\n"},
+        {"four branches on one step", "branch a A\nbranch b B\nbranch c C\nbranch d D\nsay 一\n"},
+        {"branch without a target", "branch onlycaption\nsay 一\n"},
+        {"branch after the last step", "say 一\nbranch a A\n"},
+        {"nothing said", "ground G.qig\n"},
+        {"target too long for the scene player", "branch a ABCDEFGHIJKLMNOPQRSTUVWXYZ0123\nsay 一\n"},
+    };
+    for (const auto& c : cases) {
+        StorycRun run = RunStoryc("Bad", c.source);
+        EXPECT_NE(run.status, 0) << c.why;
+        EXPECT_TRUE(run.book.empty() && !run.idx) << c.why << ": something was written";
+    }
+}
+
+}  // namespace

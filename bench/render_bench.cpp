@@ -1,7 +1,9 @@
 // Composition of a fully marked 480 x 272 frame against a memcpy of the layer bytes it
-// reads, and the zoom-2 picture against a memcpy of the doubled buffer. The machine may be
+// reads (also by each merge path, so they compare under the same load), and the zoom-2
+// picture against a memcpy of the doubled buffer. The machine may be
 // shared: compare the fastest of several interleaved repetitions.
 #include "qm_compositor.h"
+#include "qm_merge.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,6 +82,37 @@ void BM_ComposeFullFrame(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * (int64_t)W * H * (5 * 3 + 3));
 }
 BENCHMARK(BM_ComposeFullFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The merge itself by each path (0 portable, 1 SSE2, 2 AVX2; a path the processor lacks runs
+// the next narrower one), over the same two frames.
+void BM_MergePath(benchmark::State& state) {
+    Compositor c;
+    c.init(W, H, nullptr);
+    fillLayers(c, state.range(1) == 1);
+    QM_MergeSources S;
+    S.l2 = c.layer(2)->image()->pixels;
+    S.l3 = c.layer(3)->image()->pixels;
+    S.l4 = c.layer(4)->image()->pixels;
+    S.l7 = c.layer(7)->image()->pixels;
+    QM_MergeIndexed* indexed[] = {&S.i0, &S.i1, &S.i5, &S.i6};
+    const int which[] = {0, 1, 5, 6};
+    for (int k = 0; k < 4; ++k) {
+        indexed[k]->pixels = c.layer(which[k])->image()->pixels;
+        indexed[k]->setPalette(c.layer(which[k])->image()->Palette());
+    }
+    const QM_MergePath path = (QM_MergePath)state.range(0);
+    state.SetLabel(QM_MergeBestPath() < path ? "not available here" : "");
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memset(c.mask()->bytes, 1, (size_t)W * H);
+        state.ResumeTiming();
+        QM_MergeMarkedBy(path, S, c.composite(), c.mask()->bytes, (int64_t)W * H);
+        benchmark::DoNotOptimize(c.composite());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * (int64_t)W * H * (5 * 3 + 3));
+}
+BENCHMARK(BM_MergePath)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 // What most frames cost in the game: one control redrawn (a 48 x 24 button at an odd column),
 // the rest of the mask clear.

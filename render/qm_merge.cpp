@@ -8,6 +8,14 @@
 #include <emmintrin.h>
 #endif
 
+// The 256-bit path is built wherever the compiler can target it and chosen at run time.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define QM_MERGE_AVX2 1
+#include <immintrin.h>
+#else
+#define QM_MERGE_AVX2 0
+#endif
+
 void QM_MergeIndexed::setPalette(const uint8_t* palette) {
     greenCount = 0;
     for (int k = 0; k < 256; ++k) {
@@ -463,23 +471,302 @@ __attribute__((force_align_arg_pointer)) void mergeWide(const QM_MergeSources& S
 
 #endif
 
+#if QM_MERGE_AVX2
+
+// Blocks of 8 pixels, one per 32-bit lane (blue | green << 8 | red << 16, top byte 0), so
+// 24-bit layers, palette colours and key-green tests all look alike.
+#define QM_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// 24 bytes of a 24-bit row to 8 lanes; the two 16-byte loads end at the block's last byte.
+QM_AVX2_INLINE __m256i avxLoad24(const uint8_t* p) {
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
+                                            4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+    __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128((const __m128i*)p)),
+                                        _mm_loadu_si128((const __m128i*)(p + 8)), 1);
+    return _mm256_shuffle_epi8(v, spread);
+}
+
+// 8 lanes back to exactly 24 bytes: nothing past the block is written.
+QM_AVX2_INLINE void avxStore24(uint8_t* p, __m256i v) {
+    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
+                                          0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    v = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, pack), _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+    _mm_storeu_si128((__m128i*)p, _mm256_castsi256_si128(v));
+    _mm_storel_epi64((__m128i*)(p + 16), _mm256_extracti128_si256(v, 1));
+}
+
+// Bit k of 32 to byte k = 1 (or 0).
+QM_AVX2_INLINE __m256i avxBitsToOnes(uint32_t bits) {
+    const __m256i which = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,  //
+                                           2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+    const __m256i bit = _mm256_set1_epi64x((long long)0x8040201008040201ull);
+    __m256i x = _mm256_shuffle_epi8(_mm256_set1_epi32((int)bits), which);
+    x = _mm256_cmpeq_epi8(_mm256_and_si256(x, bit), bit);
+    return _mm256_and_si256(x, _mm256_set1_epi8(1));
+}
+
+QM_AVX2_INLINE bool avxNone(__m256i m) { return _mm256_testz_si256(m, m) != 0; }
+
+QM_AVX2_INLINE bool avxClear256(const uint8_t* m) {
+    const __m256i* v = (const __m256i*)m;
+    __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(v), _mm256_loadu_si256(v + 1)),
+                                  _mm256_or_si256(_mm256_loadu_si256(v + 2), _mm256_loadu_si256(v + 3)));
+    any = _mm256_or_si256(any, _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(v + 4), _mm256_loadu_si256(v + 5)),
+                                               _mm256_or_si256(_mm256_loadu_si256(v + 6), _mm256_loadu_si256(v + 7))));
+    return avxNone(any);
+}
+
+// An indexed layer's palette entries for the 8 indices at p. Plain loads: this processor
+// family's gathers are slower than eight of them.
+QM_AVX2_INLINE __m256i avxLookup(const QM_MergeIndexed& L, const uint8_t* p) {
+    const uint32_t* c = L.colour;
+    __m128i lo = _mm_cvtsi32_si128((int)c[p[0]]), hi = _mm_cvtsi32_si128((int)c[p[4]]);
+    lo = _mm_insert_epi32(lo, (int)c[p[1]], 1);
+    hi = _mm_insert_epi32(hi, (int)c[p[5]], 1);
+    lo = _mm_insert_epi32(lo, (int)c[p[2]], 2);
+    hi = _mm_insert_epi32(hi, (int)c[p[6]], 2);
+    lo = _mm_insert_epi32(lo, (int)c[p[3]], 3);
+    hi = _mm_insert_epi32(hi, (int)c[p[7]], 3);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+}
+
+// Lanes whose index is key green, from the indices alone when the palette has few such
+// entries (then most blocks need no lookup at all).
+struct AvxGreenIndices {
+    int count;
+    __m128i index[sizeof QM_MergeIndexed::greenIndex];
+};
+
+QM_AVX2_INLINE AvxGreenIndices avxGreenIndices(const QM_MergeIndexed& L) {
+    AvxGreenIndices t{L.greenCount, {}};
+    for (int k = 0; k < t.count && k < (int)sizeof L.greenIndex; ++k) t.index[k] = _mm_set1_epi8((char)L.greenIndex[k]);
+    return t;
+}
+
+// Lanes of `open` that layer L fills: its colours go into base, its green lanes stay open.
+QM_AVX2_INLINE void avxOverlayIndexed(const QM_MergeIndexed& L, const AvxGreenIndices& t, const uint8_t* pixels,
+                                      __m256i green, __m256i& base, __m256i& open) {
+    const __m128i idx = _mm_loadl_epi64((const __m128i*)pixels);
+    if (t.count <= (int)sizeof QM_MergeIndexed::greenIndex) {
+        __m128i hit = _mm_setzero_si128();
+        for (int k = 0; k < t.count; ++k) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(idx, t.index[k]));
+        const __m256i g = _mm256_cvtepi8_epi32(hit);
+        const __m256i take = _mm256_andnot_si256(g, open);
+        if (avxNone(take)) return;
+        base = _mm256_blendv_epi8(base, avxLookup(L, pixels), take);
+        open = _mm256_and_si256(open, g);
+        return;
+    }
+    const __m256i c = avxLookup(L, pixels);
+    base = _mm256_blendv_epi8(base, c, open);
+    open = _mm256_and_si256(open, _mm256_cmpeq_epi32(c, green));
+}
+
+// blend16 on 32 bytes (see there); lanes' top bytes have amount 0 and stay 0.
+QM_AVX2_INLINE __m256i avxBlend(__m256i A, __m256i C, __m256i B, uint32_t* fixBits) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i k255 = _mm256_set1_epi16(255);
+    const __m256i div255 = _mm256_set1_epi16((short)0x8081);
+    const __m256i trivialA =
+        _mm256_or_si256(_mm256_cmpeq_epi8(A, zero), _mm256_cmpeq_epi8(A, _mm256_set1_epi8((char)-1)));
+    __m256i q[2], odd[2];
+    for (int h = 0; h < 2; ++h) {
+        __m256i a = h ? _mm256_unpackhi_epi8(A, zero) : _mm256_unpacklo_epi8(A, zero);
+        __m256i c = h ? _mm256_unpackhi_epi8(C, zero) : _mm256_unpacklo_epi8(C, zero);
+        __m256i b = h ? _mm256_unpackhi_epi8(B, zero) : _mm256_unpacklo_epi8(B, zero);
+        __m256i s = _mm256_add_epi16(_mm256_mullo_epi16(a, c), _mm256_mullo_epi16(_mm256_sub_epi16(k255, a), b));
+        q[h] = _mm256_srli_epi16(_mm256_mulhi_epu16(s, div255), 7);
+        __m256i exact = _mm256_cmpeq_epi16(s, _mm256_mullo_epi16(q[h], k255));
+        odd[h] = _mm256_andnot_si256(_mm256_cmpeq_epi16(s, zero), exact);
+    }
+    *fixBits = (uint32_t)_mm256_movemask_epi8(_mm256_andnot_si256(trivialA, _mm256_packs_epi16(odd[0], odd[1])));
+    return _mm256_packus_epi16(q[0], q[1]);
+}
+
+// The layer pointers are copied into locals: every byte store could alias the sources'
+// fields otherwise, and they would be read again after each one.
+// avxBlend with the flagged bytes settled by the exact formula, which gives that quotient
+// or one less. Only the bytes that drop are patched, as a vector, so the result is never
+// read back through memory.
+QM_AVX2_INLINE __m256i avxBlendExact(__m256i A, __m256i C, __m256i B) {
+    uint32_t fix;
+    __m256i mixed = avxBlend(A, C, B, &fix);
+    if (!fix) return mixed;
+    alignas(32) uint8_t a[32], c[32], b[32], q[32];
+    _mm256_store_si256((__m256i*)a, A);
+    _mm256_store_si256((__m256i*)c, C);
+    _mm256_store_si256((__m256i*)b, B);
+    _mm256_store_si256((__m256i*)q, mixed);
+    uint32_t drop = 0;
+    for (; fix; fix &= fix - 1) {
+        int k = __builtin_ctz(fix);
+        if (blend(a[k], c[k], b[k]) != q[k]) drop |= 1u << k;
+    }
+    return drop ? _mm256_sub_epi8(mixed, avxBitsToOnes(drop)) : mixed;
+}
+
+__attribute__((target("avx2"), force_align_arg_pointer, noinline)) size_t blendBytesAvx2(const uint8_t* amount,
+                                                                                         const uint8_t* colour,
+                                                                                         const uint8_t* base,
+                                                                                         uint8_t* out, size_t n) {
+    size_t k = 0;
+    for (; k + 32 <= n; k += 32) {
+        const __m256i r = avxBlendExact(_mm256_loadu_si256((const __m256i*)(amount + k)),
+                                        _mm256_loadu_si256((const __m256i*)(colour + k)),
+                                        _mm256_loadu_si256((const __m256i*)(base + k)));
+        _mm256_storeu_si256((__m256i*)(out + k), r);
+    }
+    return k;
+}
+
+__attribute__((target("avx2"), force_align_arg_pointer, noinline)) void mergeAvx2(const QM_MergeSources& S,
+                                                                                   uint8_t* out, uint8_t* mask,
+                                                                                   int64_t count) {
+    const int64_t blocks = count / 8;
+    // Blocks whose 32-byte loads of a 24-bit layer stay inside it.
+    const int64_t packedBlocks = count * 3 >= 32 ? (count * 3 - 32) / 24 + 1 : 0;
+    const __m256i greenBytes = _mm256_setr_epi8(0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0,  //
+                                                -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1);
+    const __m256i green = _mm256_set1_epi32((int)kGreen24);
+    const __m256i ones = _mm256_set1_epi32(-1);
+    const AvxGreenIndices t1 = avxGreenIndices(S.i1), t0 = avxGreenIndices(S.i0), t5 = avxGreenIndices(S.i5);
+    const uint8_t *const l7 = S.l7, *const l4 = S.l4, *const l3 = S.l3, *const l2 = S.l2;
+    const uint8_t *const p1 = S.i1.pixels, *const p0 = S.i0.pixels, *const p5 = S.i5.pixels, *const p6 = S.i6.pixels;
+    for (int64_t b = 0; b < blocks; ++b) {
+        const int64_t i = b * 8;
+        // Most frames mark a control or two: step over clear mask 256, then 32 bytes at a time.
+        if ((b & 31) == 0) {
+            int64_t clear = b;
+            while (clear + 32 <= blocks && avxClear256(mask + clear * 8)) clear += 32;
+            if (clear != b) {
+                b = clear - 1;
+                continue;
+            }
+        }
+        if ((b & 3) == 0 && b + 4 <= blocks) {
+            const __m256i m = _mm256_loadu_si256((const __m256i*)(mask + i));
+            if (avxNone(m)) {
+                b += 3;
+                continue;
+            }
+        }
+        const __m128i m8 = _mm_loadl_epi64((const __m128i*)(mask + i));
+        const __m256i marked =
+            _mm256_xor_si256(_mm256_cmpeq_epi32(_mm256_cvtepu8_epi32(m8), _mm256_setzero_si256()), ones);
+        if (avxNone(marked)) continue;
+        _mm_storel_epi64((__m128i*)(mask + i), _mm_setzero_si128());
+        const int64_t o = i * 3;
+
+        // Mostly layers 7, 4, 3 and 2 are all green together: one test of their bytes as
+        // stored, before any of them is spread into lanes. It reads 8 bytes past the block.
+        bool upperGreen = false;
+        if (b < packedBlocks) {
+            __m256i e = _mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)(l7 + o)), greenBytes);
+            e = _mm256_and_si256(e, _mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)(l4 + o)), greenBytes));
+            e = _mm256_and_si256(e, _mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)(l3 + o)), greenBytes));
+            e = _mm256_and_si256(e, _mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)(l2 + o)), greenBytes));
+            upperGreen = ((uint32_t)_mm256_movemask_epi8(e) & 0xFFFFFFu) == 0xFFFFFFu;
+        }
+        const __m256i top = upperGreen ? green : avxLoad24(l7 + o);
+        // need: marked lanes where layer 7 is green; open: those still without a base colour.
+        const __m256i need = upperGreen ? marked : _mm256_and_si256(marked, _mm256_cmpeq_epi32(top, green));
+        __m256i res = top, open = need;
+        if (!avxNone(need)) {
+            __m256i base = green;
+            if (!upperGreen) {
+                base = avxLoad24(l4 + o);
+                open = _mm256_and_si256(open, _mm256_cmpeq_epi32(base, green));
+                if (!avxNone(open)) {
+                    const __m256i c = avxLoad24(l3 + o);
+                    base = _mm256_blendv_epi8(base, c, open);
+                    open = _mm256_and_si256(open, _mm256_cmpeq_epi32(c, green));
+                }
+                if (!avxNone(open)) {
+                    const __m256i c = avxLoad24(l2 + o);
+                    base = _mm256_blendv_epi8(base, c, open);
+                    open = _mm256_and_si256(open, _mm256_cmpeq_epi32(c, green));
+                }
+            }
+            if (!avxNone(open)) avxOverlayIndexed(S.i1, t1, p1 + i, green, base, open);
+            if (!avxNone(open)) avxOverlayIndexed(S.i0, t0, p0 + i, green, base, open);
+            const __m256i based = _mm256_andnot_si256(open, need);
+            if (!avxNone(based)) {
+                __m256i A = green, blendSet = based;
+                const __m128i idx5 = _mm_loadl_epi64((const __m128i*)(p5 + i));
+                const __m128i first5 = _mm_set1_epi8((char)p5[i]);
+                if ((_mm_movemask_epi8(_mm_cmpeq_epi8(idx5, first5)) & 0xFF) == 0xFF) {
+                    // One amount over the block, as under a dialog box: no lookups.
+                    if (!S.i5.green[p5[i]]) A = _mm256_set1_epi32((int)S.i5.colour[p5[i]]);
+                    else blendSet = _mm256_setzero_si256();
+                } else {
+                    avxOverlayIndexed(S.i5, t5, p5 + i, green, A, blendSet);
+                    // blendSet now holds the lanes where layer 5 is green: the others blend.
+                    blendSet = _mm256_andnot_si256(blendSet, based);
+                }
+                if (!avxNone(blendSet)) {
+                    const __m256i C = avxLookup(S.i6, p6 + i);
+                    const __m256i mixed = avxBlendExact(A, C, base);
+                    base = _mm256_blendv_epi8(base, mixed, blendSet);
+                }
+            }
+            res = _mm256_blendv_epi8(top, base, need);
+        }
+        // Unmarked lanes and those with nothing below keep the old pixel.
+        const __m256i keep = _mm256_or_si256(_mm256_xor_si256(marked, ones), open);
+        if (!avxNone(keep)) res = _mm256_blendv_epi8(res, avxLoad24(out + o), keep);
+        avxStore24(out + o, res);
+    }
+}
+
+#endif
+
 }  // namespace
 
 uint8_t QM_BlendChannel(uint8_t amount, uint8_t colour, uint8_t base) { return blend(amount, colour, base); }
 
-void QM_MergeMarked(const QM_MergeSources& S, uint8_t* out, uint8_t* mask, int64_t count) {
-    int64_t done = 0;
+QM_MergePath QM_MergeBestPath() {
+#if QM_MERGE_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return QM_MergePath::Avx2;
+#endif
 #if defined(__SSE2__)
-    mergeWide(S, out, mask, count / 16);
-    done = count / 16 * 16;
+    return QM_MergePath::Sse2;
+#else
+    return QM_MergePath::Portable;
+#endif
+}
+
+void QM_MergeMarkedBy(QM_MergePath path, const QM_MergeSources& S, uint8_t* out, uint8_t* mask, int64_t count) {
+    if (path > QM_MergeBestPath()) path = QM_MergeBestPath();
+    int64_t done = 0;
+#if QM_MERGE_AVX2
+    if (path == QM_MergePath::Avx2) {
+        mergeAvx2(S, out, mask, count);
+        done = count / 8 * 8;
+    }
+#endif
+#if defined(__SSE2__)
+    if (path == QM_MergePath::Sse2) {
+        mergeWide(S, out, mask, count / 16);
+        done = count / 16 * 16;
+    }
 #endif
     mergeScalar(S, out, mask, done, count);
 }
 
-void QM_BlendBytes(const uint8_t* amount, const uint8_t* colour, const uint8_t* base, uint8_t* out, size_t n) {
+void QM_MergeMarked(const QM_MergeSources& S, uint8_t* out, uint8_t* mask, int64_t count) {
+    QM_MergeMarkedBy(QM_MergeBestPath(), S, out, mask, count);
+}
+
+void QM_BlendBytesBy(QM_MergePath path, const uint8_t* amount, const uint8_t* colour, const uint8_t* base,
+                     uint8_t* out, size_t n) {
+    if (path > QM_MergeBestPath()) path = QM_MergeBestPath();
     size_t k = 0;
+#if QM_MERGE_AVX2
+    if (path == QM_MergePath::Avx2) k = blendBytesAvx2(amount, colour, base, out, n);
+#endif
 #if defined(__SSE2__)
-    for (; k + 16 <= n; k += 16) {
+    for (; path >= QM_MergePath::Sse2 && k + 16 <= n; k += 16) {
         uint32_t fix;
         __m128i r = blend16(_mm_loadu_si128((const __m128i*)(amount + k)), _mm_loadu_si128((const __m128i*)(colour + k)),
                             _mm_loadu_si128((const __m128i*)(base + k)), &fix);
@@ -491,4 +778,8 @@ void QM_BlendBytes(const uint8_t* amount, const uint8_t* colour, const uint8_t* 
     }
 #endif
     for (; k < n; ++k) out[k] = blend(amount[k], colour[k], base[k]);
+}
+
+void QM_BlendBytes(const uint8_t* amount, const uint8_t* colour, const uint8_t* base, uint8_t* out, size_t n) {
+    QM_BlendBytesBy(QM_MergeBestPath(), amount, colour, base, out, n);
 }

@@ -25,9 +25,23 @@ struct QM_MergeSources {
     QM_MergeIndexed i0, i1, i5, i6;
 };
 
+// Ways to merge, narrowest first; all give the same bytes.
+enum class QM_MergePath { Portable, Sse2, Avx2 };
+
+// The widest path this build and processor can run.
+QM_MergePath QM_MergeBestPath();
+
+// QM_MergeMarked by the given path, or by the widest one available below it.
+void QM_MergeMarkedBy(QM_MergePath path, const QM_MergeSources& sources, uint8_t* composite, uint8_t* mask,
+                      int64_t count);
+
 // Merges every pixel of [0, count) whose mask byte is not 0 into the composite and clears
 // those mask bytes; other pixels are neither read from the layers nor written.
 void QM_MergeMarked(const QM_MergeSources& sources, uint8_t* composite, uint8_t* mask, int64_t count);
 
 // QM_BlendChannel over n bytes: out[k] = blend(amount[k], colour[k], base[k]).
 void QM_BlendBytes(const uint8_t* amount, const uint8_t* colour, const uint8_t* base, uint8_t* out, size_t n);
+
+// QM_BlendBytes by the given path (as QM_MergeMarkedBy).
+void QM_BlendBytesBy(QM_MergePath path, const uint8_t* amount, const uint8_t* colour, const uint8_t* base,
+                     uint8_t* out, size_t n);

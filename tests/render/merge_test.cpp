@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,10 +59,11 @@ struct FrameMaker {
     explicit FrameMaker(uint32_t seed) : rng(seed) {}
     int pick(int n) { return (int)(rng() % (uint32_t)n); }
 
-    std::vector<bool> coverage(size_t n) {
+    // sparse: most blocks transparent, so the upper layers are often all green together.
+    std::vector<bool> coverage(size_t n, bool sparse = false) {
         std::vector<bool> on(n);
         for (size_t b = 0; b < n; b += 16) {
-            int mode = pick(5), cut = pick(17);
+            int mode = sparse && pick(5) != 0 ? 0 : pick(5), cut = pick(17);
             for (size_t k = b; k < n && k < b + 16; ++k) {
                 int p = (int)(k - b);
                 on[k] = mode == 0 ? false : mode == 1 ? true : mode == 2 ? p < cut : mode == 3 ? p >= cut : pick(2) == 1;
@@ -77,10 +79,10 @@ struct FrameMaker {
         return c == kGreen ? Bgr{0, 0, 0} : c;
     }
 
-    void fill24(QM_Layer* l) {
+    void fill24(QM_Layer* l, bool sparse) {
         QM_QuilmarImage* img = l->image();
         size_t n = (size_t)img->width * img->height;
-        std::vector<bool> on = coverage(n);
+        std::vector<bool> on = coverage(n, sparse);
         for (size_t i = 0; i < n; ++i) {
             Bgr c = on[i] ? colour() : kGreen;
             std::memcpy(img->pixels + i * 3, c.data(), 3);
@@ -119,9 +121,12 @@ struct FrameMaker {
     }
 
     void fillMask(std::vector<uint8_t>& mask) {
-        int mode = pick(3);
+        int mode = pick(4);
         for (size_t i = 0; i < mask.size(); ++i) mask[i] = 0;
-        if (mode == 0) {
+        if (mode == 3) {  // a few controls: short marked runs between long clear stretches
+            for (size_t i = (size_t)pick(600); i < mask.size(); i += 1 + (size_t)pick(600))
+                for (size_t end = std::min(mask.size(), i + 1 + (size_t)pick(40)); i < end; ++i) mask[i] = 1;
+        } else if (mode == 0) {
             for (auto& m : mask) m = 1;
         } else if (mode == 1) {  // runs of any length starting anywhere
             for (size_t i = 0; i < mask.size();) {
@@ -136,34 +141,56 @@ struct FrameMaker {
     }
 };
 
+QM_MergeSources sourcesOf(Compositor& c) {
+    QM_MergeSources S;
+    S.l2 = c.layer(2)->image()->pixels;
+    S.l3 = c.layer(3)->image()->pixels;
+    S.l4 = c.layer(4)->image()->pixels;
+    S.l7 = c.layer(7)->image()->pixels;
+    const std::pair<QM_MergeIndexed*, int> indexed[] = {{&S.i0, 0}, {&S.i1, 1}, {&S.i5, 5}, {&S.i6, 6}};
+    for (auto [L, k] : indexed) {
+        L->pixels = c.layer(k)->image()->pixels;
+        L->setPalette(c.layer(k)->image()->Palette());
+    }
+    return S;
+}
+
+// Every path this processor runs (and compose itself, by the widest) on the same frames.
 TEST(Merge, MatchesThePlainMergeOnGeneratedFrames) {
     struct Size {
         int w, h;
-    } sizes[] = {{480, 272}, {37, 5}, {16, 1}, {3, 3}, {1, 1}, {64, 9}};
+    } sizes[] = {{480, 272}, {37, 5}, {16, 1}, {11, 1}, {8, 1}, {3, 3}, {1, 1}, {64, 9}};
     const int greenCounts[] = {0, 1, 2, 8, 9, 200};
+    // -1: through Compositor::compose.
+    std::vector<int> paths{-1};
+    for (int p = 0; p <= (int)QM_MergeBestPath(); ++p) paths.push_back(p);
     uint32_t seed = 1;
     for (Size sz : sizes)
-        for (int round = 0; round < 6; ++round, ++seed) {
-            SCOPED_TRACE(testing::Message() << sz.w << "x" << sz.h << " seed " << seed);
-            Compositor c;
-            ASSERT_TRUE(c.init(sz.w, sz.h, nullptr));
-            FrameMaker f(seed);
-            for (int k : {2, 3, 4, 7}) f.fill24(c.layer(k));
-            for (int k : {0, 1, 5, 6}) f.fillIndexed(c.layer(k), greenCounts[(round + k) % 6], k == 5);
-            const size_t n = (size_t)sz.w * sz.h;
-            std::vector<uint8_t> mask(n);
-            f.fillMask(mask);
-            for (size_t i = 0; i < n * 3; ++i) c.composite()[i] = (uint8_t)f.rng();
-            std::vector<uint8_t> want(c.composite(), c.composite() + n * 3), wantMask = mask;
-            referenceCompose(c, want, wantMask);
-            std::memcpy(c.mask()->bytes, mask.data(), n);
-            c.compose();
-            for (size_t i = 0; i < n; ++i) {
-                ASSERT_EQ(c.mask()->bytes[i], 0) << "pixel " << i;
-                ASSERT_EQ(std::memcmp(c.composite() + i * 3, &want[i * 3], 3), 0)
-                    << "pixel " << i << " (" << i % sz.w << ", " << i / sz.w << ")";
+        for (int round = 0; round < 12; ++round, ++seed)
+            for (int path : paths) {
+                SCOPED_TRACE(testing::Message() << sz.w << "x" << sz.h << " seed " << seed << " path " << path);
+                Compositor c;
+                ASSERT_TRUE(c.init(sz.w, sz.h, nullptr));
+                FrameMaker f(seed);
+                for (int k : {2, 3, 4, 7}) f.fill24(c.layer(k), round % 2 == 1);
+                for (int k : {0, 1, 5, 6}) f.fillIndexed(c.layer(k), greenCounts[(round / 2 + k) % 6], k == 5);
+                const size_t n = (size_t)sz.w * sz.h;
+                std::vector<uint8_t> mask(n);
+                f.fillMask(mask);
+                for (size_t i = 0; i < n * 3; ++i) c.composite()[i] = (uint8_t)f.rng();
+                std::vector<uint8_t> want(c.composite(), c.composite() + n * 3), wantMask = mask;
+                referenceCompose(c, want, wantMask);
+                std::memcpy(c.mask()->bytes, mask.data(), n);
+                if (path < 0)
+                    c.compose();
+                else
+                    QM_MergeMarkedBy((QM_MergePath)path, sourcesOf(c), c.composite(), c.mask()->bytes, (int64_t)n);
+                for (size_t i = 0; i < n; ++i) {
+                    ASSERT_EQ(c.mask()->bytes[i], 0) << "pixel " << i;
+                    ASSERT_EQ(std::memcmp(c.composite() + i * 3, &want[i * 3], 3), 0)
+                        << "pixel " << i << " (" << i % sz.w << ", " << i / sz.w << ")";
+                }
             }
-        }
 }
 
 TEST(Merge, WideBlendMatchesTheChannelBlendForEveryInput) {
@@ -175,9 +202,13 @@ TEST(Merge, WideBlendMatchesTheChannelBlendForEveryInput) {
         c[k] = (uint8_t)(k >> 8);
         b[k] = (uint8_t)k;
     }
-    QM_BlendBytes(a.data(), c.data(), b.data(), out.data(), n);
-    for (size_t k = 0; k < n; ++k)
-        ASSERT_EQ(out[k], QM_BlendChannel(a[k], c[k], b[k])) << (int)a[k] << " " << (int)c[k] << " " << (int)b[k];
+    for (int path = 0; path <= (int)QM_MergeBestPath(); ++path) {
+        SCOPED_TRACE(testing::Message() << "path " << path);
+        std::fill(out.begin(), out.end(), 0);
+        QM_BlendBytesBy((QM_MergePath)path, a.data(), c.data(), b.data(), out.data(), n);
+        for (size_t k = 0; k < n; ++k)
+            ASSERT_EQ(out[k], QM_BlendChannel(a[k], c[k], b[k])) << (int)a[k] << " " << (int)c[k] << " " << (int)b[k];
+    }
 }
 
 // The doubled picture written out pixel by pixel, the last column and the top row taking

@@ -4,10 +4,6 @@
 #include <benchmark/benchmark.h>
 #include <windows.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,11 +14,10 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <time.h>
 #include <vector>
 
-#include "qm_card.h"
-#include "qm_settings.h"
+#include "qm_game_card.h"
+#include "qm_process.h"
 
 // Last: Xlib's macros (None, Bool, Status) clash with what comes before.
 #include <X11/Xlib.h>
@@ -36,89 +31,17 @@ double gIdlePercent = -1;
 
 constexpr double kGoalPercent = 0.5;
 
-// Monotonic seconds; <chrono> does not build with a GBK execution character set.
-double now() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
+using qm_test::now;
+using qm_test::pause;
+using qm_test::spawn;
+using qm_test::stop;
 
-void pause(double seconds) {
-    timespec t{time_t(seconds), long((seconds - double(time_t(seconds))) * 1e9)};
-    while (nanosleep(&t, &t) != 0) {
-    }
-}
-
-// Starts argv with `env` set over our own environment; everything is built before fork so
-// the child only redirects, changes folder and execs. stdout goes to outFd when >= 0.
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& cwd,
-            const fs::path& log, int outFd = -1) {
-    std::vector<std::string> vars;
-    for (char** e = environ; *e; ++e) {
-        std::string v = *e;
-        bool replaced = false;
-        for (const std::string& n : env) replaced |= v.compare(0, n.find('=') + 1, n, 0, n.find('=') + 1) == 0;
-        if (!replaced) vars.push_back(v);
-    }
-    vars.insert(vars.end(), env.begin(), env.end());
-    std::vector<char*> envp, args;
-    for (std::string& v : vars) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argCopy = argv;
-    for (std::string& a : argCopy) args.push_back(a.data());
-    args.push_back(nullptr);
-    int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    std::string dir = cwd.string();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
-        if (fd >= 0) {
-            dup2(fd, 2);
-            dup2(outFd >= 0 ? outFd : fd, 1);
-        }
-        execvpe(args[0], args.data(), envp.data());
-        _exit(127);
-    }
-    if (fd >= 0) close(fd);
-    return pid;
-}
-
-void stop(pid_t& pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 100 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) pause(0.02);
-    if (kill(pid, 0) == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-    pid = 0;
-}
-
-// A private Xvfb; it reports its display number on a pipe once it accepts clients.
+// A private Xvfb, stopped when it goes out of scope.
 struct Xvfb {
     pid_t pid = 0;
     std::string display;
 
-    bool start(const fs::path& log) {
-        int p[2];
-        if (pipe(p) != 0) return false;
-        pid = spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-br"}, {}, {},
-                    log, p[1]);
-        close(p[1]);
-        std::string number;
-        double deadline = now() + 15;
-        while (now() < deadline) {
-            pollfd fd{p[0], POLLIN, 0};
-            if (poll(&fd, 1, 200) <= 0) continue;
-            char c;
-            if (read(p[0], &c, 1) != 1 || c == '\n') break;
-            number += c;
-        }
-        close(p[0]);
-        if (number.empty()) return false;
-        display = ":" + number;
-        return true;
-    }
+    bool start(const fs::path& log) { return qm_test::startXvfb(log, pid, display); }
     ~Xvfb() { stop(pid); }
 };
 
@@ -136,32 +59,6 @@ bool gameWindowShown(Display* x) {
     }
     if (children) XFree(children);
     return found;
-}
-
-// A copy of the game folder whose memory card already holds an accepted agreement, so the
-// game goes straight to its window and the calendar page.
-bool prepareGame(const fs::path& dir, std::string& why) {
-    std::error_code ec;
-    fs::copy(gGameDir, dir, fs::copy_options::recursive, ec);
-    if (ec) {
-        why = "cannot copy " + gGameDir + ": " + ec.message();
-        return false;
-    }
-    fs::remove(dir / "Misc" / "0.qmc", ec);
-    fs::remove(dir / "Data" / "Game" / "Books" / "Start.book", ec);
-    fs::create_directories(dir / "Misc", ec);
-    char old[MAX_PATH];
-    GetCurrentDirectoryA(sizeof old, old);
-    SetCurrentDirectoryA(dir.string().c_str());
-    CloseMemoryCards();
-    SystemSettings s;
-    s.agreementPending = 0;
-    QM_MemoryCard* card = MemoryCard();
-    bool ok = card && saveSettings(card, s);
-    CloseMemoryCards();
-    SetCurrentDirectoryA(old);
-    if (!ok) why = "cannot write the memory card";
-    return ok;
 }
 
 // utime + stime of a process, in seconds; negative when it is gone.
@@ -200,7 +97,7 @@ void GameIdle(benchmark::State& state) {
     }
     std::string why;
     fs::path game = work / "game";
-    if (!prepareGame(game, why)) {
+    if (!qm_test::prepareAcceptedGame(gGameDir, game, why)) {
         state.SkipWithError(why.c_str());
         return;
     }

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "qm_card.h"
+#include "qm_game_card.h"
+#include "qm_game_run.h"
 #include "qm_settings.h"
 
 namespace fs = std::filesystem;
@@ -32,26 +34,13 @@ struct Rect {
     int height() const { return bottom - top; }
 };
 
-struct Screenshot {
-    cairo_surface_t* s = nullptr;
-    explicit Screenshot(const fs::path& png) { s = cairo_image_surface_create_from_png(png.string().c_str()); }
-    ~Screenshot() { cairo_surface_destroy(s); }
-    bool ok() const { return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
-    uint32_t at(int x, int y) const {
-        const unsigned char* d = cairo_image_surface_get_data(s);
-        return reinterpret_cast<const uint32_t*>(d + (size_t)y * cairo_image_surface_get_stride(s))[x] & 0xFFFFFF;
-    }
-};
+using qm_test::Screenshot;
 
 class Game : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(gGameDir.empty()) << "pass --game-dir=";
-        std::random_device rd;
-        dir_ = fs::temp_directory_path() / ("qm_game_" + std::to_string(rd()) + std::to_string(rd()));
-        fs::copy(gGameDir, dir_, fs::copy_options::recursive);
-        fs::remove(dir_ / "Misc" / "0.qmc");
-        fs::create_directories(dir_ / "Misc");
+        dir_ = qm_test::copyGameFolder(gGameDir, "qm_game_");
     }
     void TearDown() override {
         std::error_code ec;
@@ -61,27 +50,11 @@ protected:
     // Runs the game with `script` (UTF-8 lines); "log" and "shot" files land in the folder.
     // From the parent folder the game has to find its files through its own location.
     int run(const std::string& script, bool fromParent = false) {
-        std::ofstream(dir_ / "script.txt") << script;
-        std::string where = fromParent ? dir_.parent_path().string() : dir_.string();
-        std::string program = fromParent ? "./" + dir_.filename().string() + "/Quintalis" : "./Quintalis";
-        std::string cmd = "cd '" + where +
-                          "' && QUILMAR_DRIVER=headless QUILMAR_CLOCK=2010-02-14T09:30:00 "
-                          "QUILMAR_TIMEOUT_MS=20000 QUILMAR_SCRIPT='" + (dir_ / "script.txt").string() + "' " +
-                          program + " >'" + (dir_ / "run.out").string() + "' 2>&1";
-        int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return qm_test::runGame(dir_, script, "2010-02-14T09:30:00", 20000, fromParent);
     }
 
-    std::vector<std::string> lines(const char* file) const {
-        std::ifstream in(dir_ / file);
-        std::vector<std::string> out;
-        for (std::string l; std::getline(in, l);) out.push_back(l);
-        return out;
-    }
-    std::string output() const {
-        std::ifstream in(dir_ / "run.out");
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::vector<std::string> lines(const char* file) const { return qm_test::readLines(dir_ / file); }
+    std::string output() const { return qm_test::readText(dir_ / "run.out"); }
 
     // The game window's rectangle on screen after every show, move or size in a log.
     static std::vector<Rect> windowRects(const std::vector<std::string>& log) {
@@ -102,18 +75,15 @@ protected:
 
     // The settings the game saved, read from the folder's memory card.
     bool savedSettings(SystemSettings& s, std::vector<std::string>* missing = nullptr) {
-        char old[MAX_PATH];
-        GetCurrentDirectoryA(sizeof old, old);
-        SetCurrentDirectoryA(dir_.string().c_str());
-        CloseMemoryCards();
-        QM_MemoryCard* card = fs::exists(dir_ / "Misc" / "0.qmc") ? MemoryCard() : nullptr;
-        bool ok = card && loadSettings(card, s, RECT{0, 0, 1 << 20, 1 << 20});
-        if (card && missing)
-            for (const char* r : {"Player.dat", "Logic_PerEvent.dat", "Logic_Contact.dat", "Logic_Collection.dat",
-                                  "Logic_System.dat"})
-                if (!FindRecord(card, r)) missing->push_back(r);
-        CloseMemoryCards();
-        SetCurrentDirectoryA(old);
+        bool ok = false;
+        qm_test::inFolder(dir_, [&] {
+            QM_MemoryCard* card = fs::exists(dir_ / "Misc" / "0.qmc") ? MemoryCard() : nullptr;
+            ok = card && loadSettings(card, s, RECT{0, 0, 1 << 20, 1 << 20});
+            if (card && missing)
+                for (const char* r : {"Player.dat", "Logic_PerEvent.dat", "Logic_Contact.dat", "Logic_Collection.dat",
+                                      "Logic_System.dat"})
+                    if (!FindRecord(card, r)) missing->push_back(r);
+        });
         return ok;
     }
 
@@ -228,8 +198,6 @@ TEST_F(Game, StartBookIsPlayedOnceAndDeleted) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    const std::string option = "--game-dir=";
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]).rfind(option, 0) == 0) gGameDir = argv[i] + option.size();
+    gGameDir = qm_test::gameDirOption(argc, argv);
     return RUN_ALL_TESTS();
 }

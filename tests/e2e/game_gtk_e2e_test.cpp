@@ -4,13 +4,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,7 +14,10 @@
 #include <vector>
 
 #include "qm_card.h"
+#include "qm_game_card.h"
+#include "qm_game_run.h"
 #include "qm_image.h"
+#include "qm_process.h"
 #include "qm_settings.h"
 
 // Last: Xlib's macros (None, Bool, Status) clash with what comes before.
@@ -36,63 +32,10 @@ std::string gGameDir;
 
 namespace {
 
-// Monotonic seconds (<chrono> does not build with a GBK execution character set).
-double now() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-void pause(double seconds) {
-    timespec t{time_t(seconds), long((seconds - double(time_t(seconds))) * 1e9)};
-    while (nanosleep(&t, &t) != 0) {
-    }
-}
-
-// Starts argv with `env` set over our own environment; everything is built before fork so
-// the child only redirects, changes folder and execs. stdout goes to outFd when >= 0.
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& cwd,
-            const fs::path& log, int outFd = -1) {
-    std::vector<std::string> vars;
-    for (char** e = environ; *e; ++e) {
-        std::string v = *e;
-        bool replaced = false;
-        for (const std::string& n : env) replaced |= v.compare(0, n.find('=') + 1, n, 0, n.find('=') + 1) == 0;
-        if (!replaced) vars.push_back(v);
-    }
-    vars.insert(vars.end(), env.begin(), env.end());
-    std::vector<char*> envp, args;
-    for (std::string& v : vars) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argCopy = argv;
-    for (std::string& a : argCopy) args.push_back(a.data());
-    args.push_back(nullptr);
-    int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    std::string dir = cwd.string();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
-        if (fd >= 0) {
-            dup2(fd, 2);
-            dup2(outFd >= 0 ? outFd : fd, 1);
-        }
-        execvpe(args[0], args.data(), envp.data());
-        _exit(127);
-    }
-    if (fd >= 0) close(fd);
-    return pid;
-}
-
-void stop(pid_t& pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 100 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) pause(0.02);
-    if (kill(pid, 0) == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-    pid = 0;
-}
+using qm_test::now;
+using qm_test::pause;
+using qm_test::spawn;
+using qm_test::stop;
 
 // What the skin's Index.fbl says about the window: size, outline and buttons.
 struct Skin {
@@ -204,17 +147,8 @@ protected:
         fs::create_directories(work_);
         if (!startXvfb()) GTEST_SKIP() << why_;
         game_ = work_ / "game";
-        fs::copy(gGameDir, game_, fs::copy_options::recursive);
-        fs::remove(card());
-        fs::remove(game_ / "Data" / "Game" / "Books" / "Start.book");
-        fs::create_directories(game_ / "Misc");
-        // A card with the agreement already accepted: the game goes straight to its window.
-        inGame([&] {
-            SystemSettings s;
-            s.agreementPending = 0;
-            QM_MemoryCard* c = MemoryCard();
-            ASSERT_TRUE(c && saveSettings(c, s));
-        });
+        std::string why;
+        ASSERT_TRUE(qm_test::prepareAcceptedGame(gGameDir, game_, why)) << why;
     }
     void TearDown() override {
         stop(game_pid_);
@@ -225,29 +159,10 @@ protected:
     }
 
     bool startXvfb() {
-        int p[2];
-        if (pipe(p) != 0) return false;
-        xvfb_ = spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-br"}, {}, {},
-                      work_ / "xvfb.log", p[1]);
-        close(p[1]);
-        std::string number;
-        for (double deadline = now() + 15; now() < deadline;) {
-            pollfd fd{p[0], POLLIN, 0};
-            if (poll(&fd, 1, 200) <= 0) {
-                if (waitpid(xvfb_, nullptr, WNOHANG) != 0) break;  // not installed, or failed
-                continue;
-            }
-            char c;
-            if (read(p[0], &c, 1) != 1 || c == '\n') break;
-            number += c;
-        }
-        close(p[0]);
-        if (number.empty()) {
-            xvfb_ = 0;
+        if (!qm_test::startXvfb(work_ / "xvfb.log", xvfb_, display_)) {
             why_ = "Xvfb is not installed or does not start";
             return false;
         }
-        display_ = ":" + number;
         x_ = XOpenDisplay(display_.c_str());
         int ev, er, maj, min;
         if (!x_ || !XTestQueryExtension(x_, &ev, &er, &maj, &min)) {
@@ -260,13 +175,7 @@ protected:
     // Runs f with the game folder as current directory and no card left open.
     template <class F>
     void inGame(F f) {
-        char old[MAX_PATH];
-        GetCurrentDirectoryA(sizeof old, old);
-        SetCurrentDirectoryA(game_.string().c_str());
-        CloseMemoryCards();
-        f();
-        CloseMemoryCards();
-        SetCurrentDirectoryA(old);
+        qm_test::inFolder(game_, f);
     }
 
     void startGame() {
@@ -336,8 +245,6 @@ protected:
         XTestFakeButtonEvent(x_, 1, False, CurrentTime);
         XSync(x_, False);
     }
-
-    fs::path card() const { return game_ / "Misc" / "0.qmc"; }
 
     fs::path work_, game_;
     std::string display_, why_;
@@ -426,8 +333,6 @@ TEST_F(GameOnDesktop, ShapedSkinWindowAndRealCloseClick) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    const std::string option = "--game-dir=";
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]).rfind(option, 0) == 0) gGameDir = argv[i] + option.size();
+    gGameDir = qm_test::gameDirOption(argc, argv);
     return RUN_ALL_TESTS();
 }

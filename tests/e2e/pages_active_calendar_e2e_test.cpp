@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "qm_game_run.h"
+
 namespace fs = std::filesystem;
 
 std::string gGameDir;
@@ -44,28 +46,13 @@ struct Shown {
     unsigned colour = 0;
 };
 
-struct Screenshot {
-    cairo_surface_t* s = nullptr;
-    explicit Screenshot(const fs::path& png) { s = cairo_image_surface_create_from_png(png.string().c_str()); }
-    ~Screenshot() { cairo_surface_destroy(s); }
-    Screenshot(const Screenshot&) = delete;
-    Screenshot& operator=(const Screenshot&) = delete;
-    bool ok() const { return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
-    uint32_t at(int x, int y) const {
-        const unsigned char* d = cairo_image_surface_get_data(s);
-        return reinterpret_cast<const uint32_t*>(d + (size_t)y * cairo_image_surface_get_stride(s))[x] & 0xFFFFFF;
-    }
-};
+using qm_test::Screenshot;
 
 class PagesGame : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(gGameDir.empty()) << "pass --game-dir=";
-        std::random_device rd;
-        dir_ = fs::temp_directory_path() / ("qm_activecal_" + std::to_string(rd()) + std::to_string(rd()));
-        fs::copy(gGameDir, dir_, fs::copy_options::recursive);
-        fs::remove(dir_ / "Misc" / "0.qmc");
-        fs::create_directories(dir_ / "Misc");
+        dir_ = qm_test::copyGameFolder(gGameDir, "qm_activecal_");
         // No hourly scene may take the screen away from the page under test.
         for (const auto& e : fs::directory_iterator(dir_ / "Data" / "Game" / "Books"))
             if (e.path().extension() == ".idx") fs::remove(e.path());
@@ -76,24 +63,11 @@ protected:
     }
 
     int run(const std::string& clock, const std::string& script) {
-        std::ofstream(dir_ / "script.txt") << script;
-        std::string cmd = "cd '" + dir_.string() + "' && QUILMAR_DRIVER=headless QUILMAR_CLOCK=" + clock +
-                          " QUILMAR_TIMEOUT_MS=30000 QUILMAR_SCRIPT='" + (dir_ / "script.txt").string() +
-                          "' ./Quintalis >'" + (dir_ / "run.out").string() + "' 2>&1";
-        int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return qm_test::runGame(dir_, script, clock, 30000);
     }
 
-    std::vector<std::string> lines(const std::string& file) const {
-        std::ifstream in(dir_ / file);
-        std::vector<std::string> out;
-        for (std::string l; std::getline(in, l);) out.push_back(l);
-        return out;
-    }
-    std::string output() const {
-        std::ifstream in(dir_ / "run.out");
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::vector<std::string> lines(const std::string& file) const { return qm_test::readLines(dir_ / file); }
+    std::string output() const { return qm_test::readText(dir_ / "run.out"); }
 
     // A `texts` file: text, rectangle, colour, format separated by tabs.
     std::vector<Shown> texts(const std::string& file) const {
@@ -233,8 +207,6 @@ TEST_F(PagesGame, ActivityPlanThroughADay) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    const std::string option = "--game-dir=";
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]).rfind(option, 0) == 0) gGameDir = argv[i] + option.size();
+    gGameDir = qm_test::gameDirOption(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "qm_game_run.h"
 #include "qw_hooks.h"
 
 namespace fs = std::filesystem;
@@ -23,26 +24,13 @@ namespace {
 
 std::string U(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
-struct Shot {
-    cairo_surface_t* s = nullptr;
-    explicit Shot(const fs::path& png) { s = cairo_image_surface_create_from_png(png.string().c_str()); }
-    ~Shot() { cairo_surface_destroy(s); }
-    bool ok() const { return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
-    uint32_t at(int x, int y) const {
-        const unsigned char* d = cairo_image_surface_get_data(s);
-        return reinterpret_cast<const uint32_t*>(d + (size_t)y * cairo_image_surface_get_stride(s))[x] & 0xFFFFFF;
-    }
-};
+using Shot = qm_test::Screenshot;
 
 class AlbumTrayGame : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(gTrayGameDir.empty()) << "pass --game-dir=";
-        std::random_device rd;
-        dir_ = fs::temp_directory_path() / ("qm_tray_" + std::to_string(rd()) + std::to_string(rd()));
-        fs::copy(gTrayGameDir, dir_, fs::copy_options::recursive);
-        fs::remove(dir_ / "Misc" / "0.qmc");
-        fs::create_directories(dir_ / "Misc");
+        dir_ = qm_test::copyGameFolder(gTrayGameDir, "qm_tray_");
     }
     void TearDown() override {
         std::error_code ec;
@@ -51,20 +39,10 @@ protected:
 
     // The first start asks for the agreement first.
     int run(const std::string& script) {
-        std::ofstream(dir_ / "script.txt") << U(u8"button 我已经阅读并同意该协议所列出的各项条款\nbutton 确认\n") << script;
-        std::string cmd = "cd '" + dir_.string() +
-                          "' && QUILMAR_DRIVER=headless QUILMAR_CLOCK=2010-02-14T09:30:00 "
-                          "QUILMAR_TIMEOUT_MS=20000 QUILMAR_SCRIPT='" + (dir_ / "script.txt").string() +
-                          "' ./Quintalis >'" + (dir_ / "run.out").string() + "' 2>&1";
-        int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return qm_test::runGame(dir_, U(u8"button 我已经阅读并同意该协议所列出的各项条款\nbutton 确认\n") + script,
+                                "2010-02-14T09:30:00", 20000);
     }
-    std::vector<std::string> lines(const char* file) const {
-        std::ifstream in(dir_ / file);
-        std::vector<std::string> out;
-        for (std::string l; std::getline(in, l);) out.push_back(l);
-        return out;
-    }
+    std::vector<std::string> lines(const char* file) const { return qm_test::readLines(dir_ / file); }
     static int count(const std::vector<std::string>& log, const std::string& needle) {
         int n = 0;
         for (const std::string& l : log) n += l.find(needle) != std::string::npos;
@@ -267,9 +245,6 @@ TEST_F(AlbumTrayGame, PunchBoardSpinsAndStops) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a.rfind("--game-dir=", 0) == 0) gTrayGameDir = a.substr(11);
-    }
+    gTrayGameDir = qm_test::gameDirOption(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "qm_card.h"
+#include "qm_game_card.h"
+#include "qm_game_run.h"
 #include "qm_image.h"
 #include "qm_logic.h"
 #include "qm_map.h"
@@ -72,11 +74,7 @@ class MapPhoneGame : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(gGameDir.empty()) << "pass --game-dir=";
-        std::random_device rd;
-        dir_ = fs::temp_directory_path() / ("qm_mapphone_" + std::to_string(rd()) + std::to_string(rd()));
-        fs::copy(gGameDir, dir_, fs::copy_options::recursive);
-        fs::remove(dir_ / "Misc" / "0.qmc");
-        fs::create_directories(dir_ / "Misc");
+        dir_ = qm_test::copyGameFolder(gGameDir, "qm_mapphone_");
         // No scene of the shipped index may answer a call or take over a visit.
         for (const auto& e : fs::directory_iterator(dir_ / "Data" / "Game" / "Books"))
             if (e.path().extension() == ".idx") fs::remove(e.path());
@@ -90,21 +88,9 @@ protected:
         fs::remove_all(dir_, ec);
     }
 
-    int run(const std::string& script) {
-        std::ofstream(dir_ / "script.txt") << script;
-        std::string cmd = "cd '" + dir_.string() + "' && QUILMAR_DRIVER=headless QUILMAR_CLOCK=" + kClock +
-                          " QUILMAR_TIMEOUT_MS=30000 QUILMAR_SCRIPT='" + (dir_ / "script.txt").string() +
-                          "' ./Quintalis >'" + (dir_ / "run.out").string() + "' 2>&1";
-        int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int run(const std::string& script) { return qm_test::runGame(dir_, script, kClock, 30000); }
 
-    std::vector<std::string> lines(const std::string& file) const {
-        std::ifstream in(dir_ / file);
-        std::vector<std::string> out;
-        for (std::string l; std::getline(in, l);) out.push_back(l);
-        return out;
-    }
+    std::vector<std::string> lines(const std::string& file) const { return qm_test::readLines(dir_ / file); }
     // A `texts` file: text, rectangle, colour, format separated by tabs.
     std::vector<Shown> texts(const std::string& file) const {
         std::vector<Shown> out;
@@ -130,21 +116,12 @@ protected:
         for (const std::string& l : lines(file)) n += l.rfind("sound ", 0) == 0 && l.find(name) != std::string::npos;
         return n;
     }
-    std::string output() const {
-        std::ifstream in(dir_ / "run.out");
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string output() const { return qm_test::readText(dir_ / "run.out"); }
 
     // Runs fn inside the game folder (the memory card and pictures are found from there).
     template <class F>
     void inGameFolder(F fn) {
-        char old[MAX_PATH];
-        GetCurrentDirectoryA(sizeof old, old);
-        SetCurrentDirectoryA(dir_.string().c_str());
-        CloseMemoryCards();
-        fn();
-        CloseMemoryCards();
-        SetCurrentDirectoryA(old);
+        qm_test::inFolder(dir_, fn);
     }
 
     fs::path dir_;
@@ -164,16 +141,7 @@ struct Picture {
     }
 };
 
-struct Screenshot {
-    cairo_surface_t* s = nullptr;
-    explicit Screenshot(const fs::path& png) { s = cairo_image_surface_create_from_png(png.string().c_str()); }
-    ~Screenshot() { cairo_surface_destroy(s); }
-    bool ok() const { return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
-    uint32_t at(int x, int y) const {
-        const unsigned char* d = cairo_image_surface_get_data(s);
-        return reinterpret_cast<const uint32_t*>(d + (size_t)y * cairo_image_surface_get_stride(s))[x] & 0xFFFFFF;
-    }
-};
+using qm_test::Screenshot;
 
 }  // namespace
 
@@ -284,8 +252,6 @@ TEST_F(MapPhoneGame, AContactFromASceneRingsUntilTheCallEnds) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    const std::string option = "--game-dir=";
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]).rfind(option, 0) == 0) gGameDir = argv[i] + option.size();
+    gGameDir = qm_test::gameDirOption(argc, argv);
     return RUN_ALL_TESTS();
 }

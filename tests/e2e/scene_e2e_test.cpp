@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "qm_card.h"
+#include "qm_game_card.h"
+#include "qm_game_run.h"
 #include "qm_image.h"
 
 namespace fs = std::filesystem;
@@ -26,11 +28,7 @@ class SceneGame : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(gSceneGameDir.empty()) << "pass --game-dir=";
-        std::random_device rd;
-        dir_ = fs::temp_directory_path() / ("qm_scene_e2e_" + std::to_string(rd()) + std::to_string(rd()));
-        fs::copy(gSceneGameDir, dir_, fs::copy_options::recursive);
-        fs::remove(dir_ / "Misc" / "0.qmc");
-        fs::create_directories(dir_ / "Misc");
+        dir_ = qm_test::copyGameFolder(gSceneGameDir, "qm_scene_e2e_");
         fs::create_directories(dir_ / "Data" / "Game" / "Books");
     }
     void TearDown() override {
@@ -43,19 +41,8 @@ protected:
         std::ofstream(dir_ / "Data" / "Game" / "Books" / name, std::ios::binary) << text;
     }
 
-    int run(const std::string& script) {
-        std::ofstream(dir_ / "script.txt") << script;
-        std::string cmd = "cd '" + dir_.string() +
-                          "' && QUILMAR_DRIVER=headless QUILMAR_CLOCK=2010-02-14T09:30:00 QUILMAR_TIMEOUT_MS=20000 "
-                          "QUILMAR_SCRIPT='" + (dir_ / "script.txt").string() + "' ./Quintalis >'" +
-                          (dir_ / "run.out").string() + "' 2>&1";
-        int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string file(const char* name) const {
-        std::ifstream in(dir_ / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    int run(const std::string& script) { return qm_test::runGame(dir_, script, "2010-02-14T09:30:00", 20000); }
+    std::string file(const char* name) const { return qm_test::readText(dir_ / name); }
     int count(const char* name, const std::string& needle) const {
         std::string s = file(name);
         int n = 0;
@@ -65,19 +52,15 @@ protected:
 
     // A record of the folder's memory card, or empty.
     std::string record(const char* name) {
-        char old[MAX_PATH];
-        GetCurrentDirectoryA(sizeof old, old);
-        SetCurrentDirectoryA(dir_.string().c_str());
-        CloseMemoryCards();
         std::string out;
-        if (QM_MemoryCard* card = MemoryCard()) {
-            if (const QM_CardEntry* e = FindRecord(card, name)) {
-                out.resize(e->length);
-                if (!ReadRecord(card, e->id, out.data(), e->length)) out.clear();
+        qm_test::inFolder(dir_, [&] {
+            if (QM_MemoryCard* card = MemoryCard()) {
+                if (const QM_CardEntry* e = FindRecord(card, name)) {
+                    out.resize(e->length);
+                    if (!ReadRecord(card, e->id, out.data(), e->length)) out.clear();
+                }
             }
-        }
-        CloseMemoryCards();
-        SetCurrentDirectoryA(old);
+        });
         return out;
     }
 
@@ -101,16 +84,7 @@ protected:
     fs::path dir_;
 };
 
-struct Shot {
-    cairo_surface_t* s;
-    explicit Shot(const fs::path& png) : s(cairo_image_surface_create_from_png(png.string().c_str())) {}
-    ~Shot() { cairo_surface_destroy(s); }
-    bool ok() const { return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
-    uint32_t at(int x, int y) const {
-        const unsigned char* d = cairo_image_surface_get_data(s);
-        return reinterpret_cast<const uint32_t*>(d + (size_t)y * cairo_image_surface_get_stride(s))[x] & 0xFFFFFF;
-    }
-};
+using Shot = qm_test::Screenshot;
 
 const std::string kAccept = U(u8"button 我已经阅读并同意该协议所列出的各项条款\nbutton 确认\n");
 const std::string kClose = "click @544 15\n";
@@ -160,8 +134,6 @@ TEST_F(SceneGame, AMissingLabelShowsAnEmptyBoxUntilThePlayerLeaves) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    const std::string option = "--game-dir=";
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]).rfind(option, 0) == 0) gSceneGameDir = argv[i] + option.size();
+    gSceneGameDir = qm_test::gameDirOption(argc, argv);
     return RUN_ALL_TESTS();
 }

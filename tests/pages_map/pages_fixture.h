@@ -25,9 +25,9 @@
 #include "qm_skin.h"
 #include "qw_headless.h"
 #include "qw_hooks.h"
+#include "qm_page_fixture.h"
 #include "qw_test_dir.h"
 
-using Bgr = std::array<uint8_t, 3>;
 
 inline std::string utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 inline std::string gbk(const char8_t* s) { return qw_utf8_to_gbk(utf8(s).c_str()); }
@@ -61,18 +61,8 @@ protected:
         o.clock = "2010-02-14T09:30:00";
         o.timeoutMs = 600000;
         ASSERT_TRUE(qw_headless::start(o));
-        dir_ = qw_test::uniqueDir("qm_pages_");
-        ASSERT_FALSE(dir_.empty());
-        ASSERT_GT(GetCurrentDirectoryA(sizeof old_, old_), 0u);
-        ASSERT_TRUE(SetCurrentDirectoryA(dir_.string().c_str()));
-        std::string win = qw_windows_path(dir_.string()) + "\\";
-        QM_AppContext& app = AppContext();
-        app.settings = SystemSettings{};
-        app.clientX = app.clientY = 0;
-        app.quitRequested = 0;
-        app.mainWindow = nullptr;
-        ASSERT_LT(win.size(), sizeof app.skinDir);
-        std::memcpy(app.skinDir, win.c_str(), win.size() + 1);
+        ASSERT_NO_FATAL_FAILURE(qm_test::enterTempFolder("qm_pages_", dir_, old_));
+        ASSERT_NO_FATAL_FAILURE(qm_test::resetAppContext(dir_));
         writeText("Index.fbl", "#SizeWindow 560,300;\n#ClientPos 0,28;\n");
 
         Logic() = LogicState{};
@@ -94,10 +84,7 @@ protected:
 
     // Creates the window once the pictures are written.
     void openWindow() {
-        ASSERT_TRUE(TheSkinWindow().createWindow());
-        const SystemSettings& s = AppContext().settings;
-        ASSERT_TRUE(TheCompositor().init(s.windowWidth, s.windowHeight, AppContext().mainWindow));
-        pump();
+        ASSERT_NO_FATAL_FAILURE(qm_test::openSkinWindow());
     }
 
     void TearDown() override {
@@ -117,80 +104,30 @@ protected:
         std::filesystem::remove_all(dir_, ec);
     }
 
-    static void pump() {
-        MSG m;
-        for (int guard = 0; guard < 10000 && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE); guard++) {
-            TranslateMessage(&m);
-            DispatchMessageA(&m);
-        }
-    }
+    static void pump() { qm_test::pump(); }
 
-    void writeText(const std::string& name, const std::string& text) {
-        QM_File f = QM_File::create(name.c_str());
-        ASSERT_TRUE(f.write(text.data(), (uint32_t)text.size())) << name;
-    }
+    void writeText(const std::string& name, const std::string& text) { qm_test::writeTextFile(name, text); }
 
     // A one-colour picture; `indexed` makes an 8-bit one (entry 1 is the colour), as the
     // indexed layers 0 and 1 need.
     void writeImage(const std::string& windowsPath, int w, int h, Bgr colour, bool indexed = false) {
-        std::string host = windowsPath;
-        std::replace(host.begin(), host.end(), '\\', '/');
-        std::filesystem::create_directories((dir_ / host).parent_path());
-        if (indexed) {
-            QM_Image_I8 img;
-            std::vector<uint8_t> px((size_t)w * h, 1), pal(768, 0);
-            std::memcpy(&pal[3], colour.data(), 3);
-            ASSERT_TRUE(img.Create(w, h, px.data()) && img.SetPalette(pal.data()));
-            ASSERT_TRUE(WriteImageFile(windowsPath.c_str(), &img, false));
-            return;
-        }
-        QM_Image_BGR24 img;
-        std::vector<uint8_t> px((size_t)w * h * 3);
-        for (size_t i = 0; i < px.size(); i += 3) std::memcpy(&px[i], colour.data(), 3);
-        ASSERT_TRUE(img.Create(w, h, px.data()));
-        ASSERT_TRUE(WriteImageFile(windowsPath.c_str(), &img, true));
+        qm_test::writeOneColourImage(dir_, windowsPath, windowsPath, w, h, colour, indexed);
     }
 
     // Mouse input at a frame position of the game window, then the messages handled.
-    void mouse(const char* verb, int x, int y) {
-        RECT r;
-        GetWindowRect(AppContext().mainWindow, &r);
-        std::string error;
-        ASSERT_TRUE(qw_headless::runLine(std::string(verb) + " " + std::to_string(r.left + x) + " " +
-                                             std::to_string(r.top + y),
-                                         &error))
-            << error;
-        pump();
-    }
+    void mouse(const char* verb, int x, int y) { qm_test::mouse(verb, x, y); }
 
     // The texts the window shows now, through the driver's record of DrawText.
-    static std::vector<qw_headless::TextRecord> shownTexts() {
-        qw_headless::clearTexts();
-        TheCompositor().present(1);
-        return qw_headless::texts();
-    }
+    static std::vector<qw_headless::TextRecord> shownTexts() { return qm_test::shownTexts(); }
     static std::vector<std::string> shownStrings() {
         std::vector<std::string> out;
         for (const auto& t : shownTexts()) out.push_back(t.text);
         return out;
     }
 
-    static int sounds(const std::string& file) {
-        int n = 0;
-        for (const std::string& line : qw_headless::log())
-            n += line.rfind("sound ", 0) == 0 && line.find(file) != std::string::npos;
-        return n;
-    }
+    static int sounds(const std::string& file) { return qm_test::sounds(file); }
 
-    static Bgr layerPixel(int layer, int x, int y) {
-        Compositor& c = TheCompositor();
-        QM_QuilmarImage* img = c.layer(layer)->image();
-        size_t i = (size_t)(c.height() - 1 - y) * c.width() + x;
-        Bgr out;
-        if (img->kind == QM_IMAGE_I8) std::memcpy(out.data(), img->Palette() + 3 * img->pixels[i], 3);
-        else std::memcpy(out.data(), img->pixels + 3 * i, 3);
-        return out;
-    }
+    static Bgr layerPixel(int layer, int x, int y) { return qm_test::layerPixel(layer, x, y); }
 
     RECT windowRect() const {
         RECT r;

@@ -69,17 +69,7 @@ class GtkControls : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!startDisplay()) GTEST_SKIP() << g_why;
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASSA wc{};
-            wc.lpfnWndProc = parentProc;
-            wc.hInstance = GetModuleHandleA(nullptr);
-            wc.lpszClassName = "QwGtkControlsParent";
-            wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
-            ASSERT_TRUE(RegisterClassA(&wc));
-            InitCommonControls();
-            registered = true;
-        }
+        ASSERT_TRUE(registerTestClass("QwGtkControlsParent", parentProc, (HBRUSH)(COLOR_BTNFACE + 1)));
         parent = CreateWindowExA(0, "QwGtkControlsParent", "controls", WS_CAPTION | WS_SYSMENU, 150, 120, 420, 300,
                                  nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         ASSERT_TRUE(parent);

@@ -45,16 +45,7 @@ class GtkDriver : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!startDisplay()) GTEST_SKIP() << g_why;
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASSA wc{};
-            wc.lpfnWndProc = recordProc;
-            wc.hInstance = GetModuleHandleA(nullptr);
-            wc.lpszClassName = "QwGtkTest";
-            ASSERT_TRUE(RegisterClassA(&wc));
-            InitCommonControls();
-            registered = true;
-        }
+        ASSERT_TRUE(registerTestClass("QwGtkTest", recordProc));
         g_seen.clear();
     }
     void TearDown() override {

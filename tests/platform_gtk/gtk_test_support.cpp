@@ -1,4 +1,5 @@
 // The private X server and input helpers shared by the desktop driver's tests.
+#include "commctrl.h"
 #include "gtk_test_support.h"
 
 #include "qw_gtk.h"
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 namespace {
@@ -142,4 +144,18 @@ void key(KeySym sym, bool withShift) {
     XTestFakeKeyEvent(g_x, code, False, CurrentTime);
     if (withShift) XTestFakeKeyEvent(g_x, shift, False, CurrentTime);
     XSync(g_x, False);
+}
+
+bool registerTestClass(const char* name, WNDPROC proc, HBRUSH background) {
+    static std::set<std::string> registered;
+    if (registered.count(name)) return true;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = name;
+    wc.hbrBackground = background;
+    if (!RegisterClassA(&wc)) return false;
+    InitCommonControls();
+    registered.insert(name);
+    return true;
 }

@@ -26,3 +26,5 @@ void pumpFor(int ms);
 COLORREF screenPixel(int x, int y);
 void click(int x, int y);
 void key(KeySym sym, bool withShift = false);
+// Registers a window class of the tests once per process, with the common controls.
+bool registerTestClass(const char* name, WNDPROC proc, HBRUSH background = nullptr);

@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     bool same = (int)again.size() == argc;
     for (int i = 1; same && i < argc; ++i) same = again[i] == argv[i];
     report += same ? " cmdline same" : " cmdline differs";
+    report += getenv("QUILMAR_SCRIPT") ? " script inherited" : "";
 
     std::string tmp = std::string(out) + ".part";
     HANDLE h = CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

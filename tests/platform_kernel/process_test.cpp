@@ -82,6 +82,8 @@ TEST_F(Processes, WinExecPassesAwkwardArgumentsExactly) {
     qw_set_process_hook([](const char* cmd) { seen.push_back(cmd); });
     std::string out = host("argv.out");
     setenv("QW_ARGV_OUT", out.c_str(), 1);
+    // A scripted run's script is its own, never replayed by the programs it starts.
+    setenv("QUILMAR_SCRIPT", "script.txt", 1);
     const char* cmd =
         R"(kernel_argv_helper.exe I8C "two  words" "quote\"inside" semi;colon "$HOME" `echo hi` "a\\" trailing\\ "数据 表.bmp" "" 'single' *.bmp)";
     UINT r = WinExec(cmd, 5);
@@ -107,6 +109,7 @@ TEST_F(Processes, WinExecPassesAwkwardArgumentsExactly) {
     EXPECT_EQ(zombies, 0);
     qw_set_process_hook(nullptr);
     unsetenv("QW_ARGV_OUT");
+    unsetenv("QUILMAR_SCRIPT");
 }
 
 TEST_F(Processes, WinExecFindsProgramsOrReportsNotFound) {

@@ -27,9 +27,9 @@
 #include "qm_skin.h"
 #include "qw_headless.h"
 #include "qw_hooks.h"
+#include "qm_page_fixture.h"
 #include "qw_test_dir.h"
 
-using Bgr = std::array<uint8_t, 3>;
 
 inline std::string gbk(const char8_t* s) { return qw_utf8_to_gbk(reinterpret_cast<const char*>(s)); }
 
@@ -56,20 +56,10 @@ protected:
         qw_headless::Options o;
         o.timeoutMs = 600000;
         ASSERT_TRUE(qw_headless::start(o));
-        dir_ = qw_test::uniqueDir("qm_scene_");
-        ASSERT_FALSE(dir_.empty());
+        ASSERT_NO_FATAL_FAILURE(qm_test::enterTempFolder("qm_scene_", dir_, old_));
         std::filesystem::create_directories(dir_ / "Misc");
-        ASSERT_GT(GetCurrentDirectoryA(sizeof old_, old_), 0u);
-        ASSERT_TRUE(SetCurrentDirectoryA(dir_.string().c_str()));
-        std::string win = qw_windows_path(dir_.string()) + "\\";
-        QM_AppContext& app = AppContext();
-        app.settings = SystemSettings{};
-        app.settings.dialogueSpeed = 0;
-        app.clientX = app.clientY = 0;
-        app.quitRequested = 0;
-        app.mainWindow = nullptr;
-        ASSERT_LT(win.size(), sizeof app.skinDir);
-        std::memcpy(app.skinDir, win.c_str(), win.size() + 1);
+        ASSERT_NO_FATAL_FAILURE(qm_test::resetAppContext(dir_));
+        AppContext().settings.dialogueSpeed = 0;
         writeText("Index.fbl", "#SizeWindow 480,272;\n#ClientPos 0,0;\n");
         Logic() = LogicState{};
         Player() = PlayerRecord{};
@@ -113,13 +103,7 @@ protected:
         std::filesystem::remove_all(dir_, ec);
     }
 
-    static void pump() {
-        MSG m;
-        for (int guard = 0; guard < 10000 && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE); guard++) {
-            TranslateMessage(&m);
-            DispatchMessageA(&m);
-        }
-    }
+    static void pump() { qm_test::pump(); }
 
     void writeText(const std::string& name, const std::string& text) {
         std::string host = name;
@@ -130,23 +114,7 @@ protected:
     }
 
     void writeImage(const std::string& windowsPath, int w, int h, Bgr colour, bool indexed = false) {
-        std::string host = windowsPath;
-        std::replace(host.begin(), host.end(), '\\', '/');
-        std::filesystem::create_directories((dir_ / host).parent_path());
-        if (indexed) {
-            QM_Image_I8 img;
-            std::vector<uint8_t> px((size_t)w * h, 1), pal(768, 0);
-            pal[1] = 255;  // entry 0 key green
-            std::memcpy(&pal[3], colour.data(), 3);
-            ASSERT_TRUE(img.Create(w, h, px.data()) && img.SetPalette(pal.data()));
-            ASSERT_TRUE(WriteImageFile(windowsPath.c_str(), &img, false));
-            return;
-        }
-        QM_Image_BGR24 img;
-        std::vector<uint8_t> px((size_t)w * h * 3);
-        for (size_t i = 0; i < px.size(); i += 3) std::memcpy(&px[i], colour.data(), 3);
-        ASSERT_TRUE(img.Create(w, h, px.data()));
-        ASSERT_TRUE(WriteImageFile(windowsPath.c_str(), &img, true));
+        qm_test::writeOneColourImage(dir_, windowsPath, windowsPath, w, h, colour, indexed, true);
     }
 
     // A 40 x 60 role with a 10 x 4 eye window at (5, 10) and a 6 x 3 mouth at (8, 30).
@@ -179,16 +147,7 @@ protected:
         for (int i = 0; i < 200 && cinema()->dialog && !cinema()->dialog->complete(); ++i) cinema()->step();
     }
 
-    void mouse(const char* verb, int x, int y) {
-        RECT r;
-        GetWindowRect(AppContext().mainWindow, &r);
-        std::string error;
-        ASSERT_TRUE(qw_headless::runLine(std::string(verb) + " " + std::to_string(r.left + x) + " " +
-                                             std::to_string(r.top + y),
-                                         &error))
-            << error;
-        pump();
-    }
+    void mouse(const char* verb, int x, int y) { qm_test::mouse(verb, x, y); }
 
     static std::vector<std::string> shownStrings() {
         qw_headless::clearTexts();
@@ -204,15 +163,7 @@ protected:
 
     static bool shows(const char8_t* utf8) { return shows(std::string(reinterpret_cast<const char*>(utf8))); }
 
-    static Bgr layerPixel(int layer, int x, int y) {
-        Compositor& c = TheCompositor();
-        QM_QuilmarImage* img = c.layer(layer)->image();
-        size_t i = (size_t)(c.height() - 1 - y) * c.width() + x;
-        Bgr out;
-        if (img->kind == QM_IMAGE_I8) std::memcpy(out.data(), img->Palette() + 3 * img->pixels[i], 3);
-        else std::memcpy(out.data(), img->pixels + 3 * i, 3);
-        return out;
-    }
+    static Bgr layerPixel(int layer, int x, int y) { return qm_test::layerPixel(layer, x, y); }
     static bool isGreen(const Bgr& p) { return p[0] == 0 && p[1] == 255 && p[2] == 0; }
 
     static int logLines(const std::string& needle) {

@@ -7,6 +7,7 @@
 #include "qw_hooks.h"
 #include "qm_skin.h"
 #include "qw_headless.h"
+#include "qm_page_fixture.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -20,18 +21,11 @@
 #include <string>
 #include <vector>
 
-using Bgr = std::array<uint8_t, 3>;
 constexpr Bgr kGreen{0, 255, 0};
 
 inline std::string utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
-inline void pump() {
-    MSG m;
-    for (int guard = 0; guard < 10000 && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE); guard++) {
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-    }
-}
+using qm_test::pump;
 
 // What the page kernel's base handleMessage does: the skin's default input handling.
 struct DefaultInputHost : QM_SkinPageHost {
@@ -122,29 +116,11 @@ public:
 
     std::string path(const std::string& name) const { return winDir + name; }
 
-    void writeText(const std::string& name, const std::string& text) {
-        QM_File f = QM_File::create(path(name).c_str());
-        ASSERT_TRUE(f.write(text.data(), (uint32_t)text.size())) << name;
-    }
+    void writeText(const std::string& name, const std::string& text) { qm_test::writeTextFile(path(name), text); }
 
     // A one-colour picture; `indexed` makes an 8-bit one (entry 1 is the colour).
     void writeImage(const std::string& name, int w, int h, Bgr colour, bool indexed = false) {
-        std::string host = name;
-        std::replace(host.begin(), host.end(), '\\', '/');
-        std::filesystem::create_directories((dir / host).parent_path());
-        if (indexed) {
-            QM_Image_I8 img;
-            std::vector<uint8_t> px((size_t)w * h, 1), pal(768, 0);
-            std::memcpy(&pal[3], colour.data(), 3);
-            ASSERT_TRUE(img.Create(w, h, px.data()) && img.SetPalette(pal.data()));
-            ASSERT_TRUE(WriteImageFile(path(name).c_str(), &img, false));
-        } else {
-            QM_Image_BGR24 img;
-            std::vector<uint8_t> px((size_t)w * h * 3);
-            for (size_t i = 0; i < px.size(); i += 3) std::memcpy(&px[i], colour.data(), 3);
-            ASSERT_TRUE(img.Create(w, h, px.data()));
-            ASSERT_TRUE(WriteImageFile(path(name).c_str(), &img, true));
-        }
+        qm_test::writeOneColourImage(dir, name, path(name), w, h, colour, indexed);
     }
 
     // Writes Index.fbl, answers `boxes` message boxes, creates the window, sizes the
@@ -179,27 +155,10 @@ public:
     }
 
     // Colour of a layer at window pixel (x, y) of the frame.
-    static Bgr layerPixel(int layer, int x, int y) {
-        Compositor& c = TheCompositor();
-        QM_QuilmarImage* img = c.layer(layer)->image();
-        size_t i = (size_t)(c.height() - 1 - y) * c.width() + x;
-        Bgr out;
-        if (img->kind == QM_IMAGE_I8) std::memcpy(out.data(), img->Palette() + 3 * img->pixels[i], 3);
-        else std::memcpy(out.data(), img->pixels + 3 * i, 3);
-        return out;
-    }
+    static Bgr layerPixel(int layer, int x, int y) { return qm_test::layerPixel(layer, x, y); }
 
     // Mouse input at a client position of the game window, then the messages handled.
-    void mouse(const char* verb, int cx, int cy) {
-        RECT r;
-        GetWindowRect(AppContext().mainWindow, &r);
-        std::string error;
-        ASSERT_TRUE(qw_headless::runLine(std::string(verb) + " " + std::to_string(r.left + cx) + " " +
-                                             std::to_string(r.top + cy),
-                                         &error))
-            << error;
-        pump();
-    }
+    void mouse(const char* verb, int cx, int cy) { qm_test::mouse(verb, cx, cy); }
 
     template <class T>
     static T* find(const char* name) {

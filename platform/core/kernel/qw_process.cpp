@@ -235,7 +235,13 @@ UINT WINAPI WinExec(LPCSTR lpCmdLine, UINT uCmdShow) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     pid_t pid;
-    int r = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    // A scripted run's script drives this process only: a program it starts must not replay it
+    // (and overwrite its screenshots and logs).
+    std::vector<char*> env;
+    for (char** e = environ; e && *e; ++e)
+        if (strncmp(*e, "QUILMAR_SCRIPT=", 15) != 0) env.push_back(*e);
+    env.push_back(nullptr);
+    int r = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     if (r != 0) {
         DWORD e = r == ENOENT ? ERROR_FILE_NOT_FOUND : r == ENOEXEC ? ERROR_BAD_FORMAT : qw::errnoToError(r);

@@ -214,3 +214,15 @@ std::string Project::TakeStepName() {
         if (!vac_.Find(name.c_str()) && !stepListed(name)) return name;
     }
 }
+
+void ConsoleProjectHost::ShowMessage(const char* text, const char* caption) {
+    PrintError(std::string(caption ? caption : "") + " " + (text ? text : ""));
+}
+
+void ConsoleProjectHost::PrintError(const std::string& text) const {
+    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    if (err == INVALID_HANDLE_VALUE || !err) return;
+    std::string line = std::string(tool_) + ": " + text + "\n";
+    DWORD put = 0;
+    WriteFile(err, line.c_str(), (DWORD)line.size(), &put, nullptr);
+}

@@ -66,6 +66,21 @@ public:
     void ResetContent() override { items.clear(); }
 };
 
+// A host for command-line tools: no choosers, and every message box is a line on the error
+// stream ("tool: caption text"), since nobody is there to answer it.
+class ConsoleProjectHost : public MemoryProjectHost {
+public:
+    explicit ConsoleProjectHost(const char* tool) : tool_(tool) {}
+    bool ChooseOpenFile(DWORD, const char*, char*) override { return false; }
+    bool ChooseSaveFile(DWORD, const char*, char*) override { return false; }
+    void ShowMessage(const char* text, const char* caption) override;
+    // One line "tool: text" on the error stream.
+    void PrintError(const std::string& text) const;
+
+private:
+    const char* tool_;
+};
+
 // Shows the system's open or save chooser as the tool does: the current directory is
 // restored afterwards, the buffer is 200 bytes and there is no initial folder.
 bool ShowFileChooser(bool save, HWND owner, DWORD flags, const char* filter, char* out);

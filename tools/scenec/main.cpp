@@ -10,23 +10,7 @@
 
 namespace {
 
-void printError(const std::string& text) {
-    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-    if (err == INVALID_HANDLE_VALUE || !err) return;
-    std::string line = "scenec: " + text + "\n";
-    DWORD put = 0;
-    WriteFile(err, line.c_str(), (DWORD)line.size(), &put, nullptr);
-}
-
-// The tool's message boxes become lines on the error stream; nobody is there to answer.
-class ConsoleHost : public MemoryProjectHost {
-public:
-    bool ChooseOpenFile(DWORD, const char*, char*) override { return false; }
-    bool ChooseSaveFile(DWORD, const char*, char*) override { return false; }
-    void ShowMessage(const char* text, const char* caption) override {
-        printError(std::string(caption) + " " + text);
-    }
-};
+void printError(const std::string& text) { ConsoleProjectHost("scenec").PrintError(text); }
 
 }  // namespace
 
@@ -38,7 +22,7 @@ int main(int argc, char** argv) {
     std::string project = argv[1];
     std::string folder = argv[2];
 
-    ConsoleHost host;
+    ConsoleProjectHost host("scenec");
     Project p(host);
     p.Reset();
     if (!p.Load(project.c_str())) return 1;

@@ -21,22 +21,7 @@
 
 namespace {
 
-void printError(const std::string& text) {
-    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-    if (err == INVALID_HANDLE_VALUE || !err) return;
-    std::string line = "storyc: " + text + "\n";
-    DWORD put = 0;
-    WriteFile(err, line.c_str(), (DWORD)line.size(), &put, nullptr);
-}
-
-class ConsoleHost : public MemoryProjectHost {
-public:
-    bool ChooseOpenFile(DWORD, const char*, char*) override { return false; }
-    bool ChooseSaveFile(DWORD, const char*, char*) override { return false; }
-    void ShowMessage(const char* text, const char* caption) override {
-        printError(std::string(caption) + " " + text);
-    }
-};
+void printError(const std::string& text) { ConsoleProjectHost("storyc").PrintError(text); }
 
 // Book names the scene player can still take with the books folder in front of them.
 constexpr size_t kMaxBookName = 33;
@@ -141,7 +126,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     Scene scene;
-    ConsoleHost host;
+    ConsoleProjectHost host("storyc");
     Project p(host);
     p.Reset();
     // Conditions not given keep the tool's defaults for a new project.

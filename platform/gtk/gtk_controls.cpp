@@ -139,27 +139,6 @@ long widgetOffset(const std::string& gbk, size_t bytes, bool multi) {
     return (long)g_utf8_strlen(prefix.c_str(), (gssize)prefix.size());
 }
 
-// "&OK" -> "_OK" for a mnemonic label; "&&" is a literal '&', '_' doubled.
-std::string mnemonicLabel(const std::string& utf8) {
-    std::string out;
-    for (size_t i = 0; i < utf8.size(); i++) {
-        char c = utf8[i];
-        if (c == '&') {
-            if (i + 1 < utf8.size() && utf8[i + 1] == '&') {
-                out += '&';
-                i++;
-            } else {
-                out += '_';
-            }
-        } else if (c == '_') {
-            out += "__";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 // ---- which controls become native ----
 
 bool mirrorable(HWND h, Kind* kind) {
@@ -391,7 +370,7 @@ void syncText(Native* n) {
 }
 
 void syncButton(Native* n) {
-    std::string label = mnemonicLabel(shownText(windowText(n->hwnd), false));
+    std::string label = mnemonic(shownText(windowText(n->hwnd), false));
     n->syncing++;
     if (label != (gtk_button_get_label(GTK_BUTTON(n->widget)) ? gtk_button_get_label(GTK_BUTTON(n->widget)) : ""))
         gtk_button_set_label(GTK_BUTTON(n->widget), label.c_str());

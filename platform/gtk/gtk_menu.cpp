@@ -13,30 +13,6 @@ struct ItemData {
 
 void freeItem(gpointer p) { delete static_cast<ItemData*>(p); }
 
-// "&File" -> "_File", "&&" -> "&", literal "_" doubled; text after a tab (the shortcut)
-// is set off by spaces.
-std::string mnemonic(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); i++) {
-        char c = text[i];
-        if (c == '&') {
-            if (i + 1 < text.size() && text[i + 1] == '&') {
-                out += '&';
-                i++;
-            } else {
-                out += '_';
-            }
-        } else if (c == '_') {
-            out += "__";
-        } else if (c == '\t') {
-            out += "    ";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 bool g_filling = false;  // check items set while building are no choice
 
 void onActivate(GtkMenuItem*, gpointer p) {
@@ -62,7 +38,7 @@ void fill(GtkMenuShell* shell, HWND hwnd, HMENU menu, int depth) {
         }
         UINT state = qw_menu_item_state(menu, i);
         if (state == 0xFFFFFFFFu) state = 0;
-        std::string label = mnemonic(qwgtk::utf8(text));
+        std::string label = qwgtk::mnemonic(qwgtk::utf8(text));
         GtkWidget* item = (state & MF_CHECKED) && !sub ? gtk_check_menu_item_new_with_mnemonic(label.c_str())
                                                        : gtk_menu_item_new_with_mnemonic(label.c_str());
         if (GTK_IS_CHECK_MENU_ITEM(item)) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), TRUE);
@@ -92,6 +68,31 @@ void onBarAllocate(GtkWidget* bar, GdkRectangle* a, gpointer p) {
 }  // namespace
 
 namespace qwgtk {
+
+// "&File" -> "_File", "&&" -> "&", literal "_" doubled; text after a tab (the shortcut)
+// is set off by spaces.
+std::string mnemonic(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); i++) {
+        char c = text[i];
+        if (c == '&') {
+            if (i + 1 < text.size() && text[i + 1] == '&') {
+                out += '&';
+                i++;
+            } else {
+                out += '_';
+            }
+        } else if (c == '_') {
+            out += "__";
+        } else if (c == '\t') {
+            out += "    ";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 
 namespace {
 

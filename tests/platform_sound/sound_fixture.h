@@ -3,6 +3,7 @@
 #pragma once
 
 #include "qw_test_dir.h"
+#include "qm_wave.h"
 
 #include "qw_hooks.h"
 #include "qw_sound.h"
@@ -30,29 +31,8 @@ inline void fake_sleep(DWORD ms) {
 }
 inline void record_line(const char* line) { g_log.push_back(line); }
 
-inline void put16(std::ofstream& out, uint16_t v) { out.put((char)(v & 0xFF)).put((char)(v >> 8)); }
-inline void put32(std::ofstream& out, uint32_t v) {
-    put16(out, (uint16_t)(v & 0xFFFF));
-    put16(out, (uint16_t)(v >> 16));
-}
-
-// 16-bit PCM mono sine of the given length.
 inline void write_wav(const std::filesystem::path& path, int ms, int rate = 8000) {
-    uint32_t samples = (uint32_t)((int64_t)rate * ms / 1000);
-    std::ofstream out(path, std::ios::binary);
-    out.write("RIFF", 4);
-    put32(out, 36 + samples * 2);
-    out.write("WAVEfmt ", 8);
-    put32(out, 16);
-    put16(out, 1);  // PCM
-    put16(out, 1);  // mono
-    put32(out, (uint32_t)rate);
-    put32(out, (uint32_t)rate * 2);
-    put16(out, 2);
-    put16(out, 16);
-    out.write("data", 4);
-    put32(out, samples * 2);
-    for (uint32_t i = 0; i < samples; ++i) put16(out, (uint16_t)(int16_t)(8000 * std::sin(i * 0.3)));
+    qm_test::writeWave(path, ms, true, rate);
 }
 
 class SoundTest : public ::testing::Test {

@@ -1,4 +1,5 @@
 // The scene page on a headless window: statements, typing, clicks, roles, branches, records.
+#include "qm_wave.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -292,31 +293,9 @@ TEST_F(SceneTest, TheSpeakerMovesItsMouthOnlyWhileTyping) {
     EXPECT_TRUE(isGreen(layerPixel(3, 8, 30)));
 }
 
-// A short, silent PCM wave file.
-void writeWave(const std::filesystem::path& p) {
-    std::filesystem::create_directories(p.parent_path());
-    const uint32_t samples = 800, rate = 8000;
-    auto u32 = [](std::ofstream& o, uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [](std::ofstream& o, uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
-    std::ofstream o(p, std::ios::binary);
-    o.write("RIFF", 4);
-    u32(o, 36 + samples * 2);
-    o.write("WAVEfmt ", 8);
-    u32(o, 16);
-    u16(o, 1);
-    u16(o, 1);
-    u32(o, rate);
-    u32(o, rate * 2);
-    u16(o, 2);
-    u16(o, 16);
-    o.write("data", 4);
-    u32(o, samples * 2);
-    for (uint32_t i = 0; i < samples; ++i) u16(o, 0);
-}
-
 TEST_F(SceneTest, MusicLoopsUntilChangedAndEffectsPlayOnce) {
-    writeWave(dir_ / "Data" / "Game" / "BGM" / "Theme.wav");
-    writeWave(dir_ / "Data" / "Game" / "SE" / "Ding.wav");
+    qm_test::writeWave(dir_ / "Data" / "Game" / "BGM" / "Theme.wav", 100);
+    qm_test::writeWave(dir_ / "Data" / "Game" / "SE" / "Ding.wav", 100);
     writeBook("B.book", "&START;#FblSetBGM \"Theme.wav\";#FblSetSE \"Ding.wav\";#FblSetSE \"NONE\";#FblPause;"
                         "#FblSetBGM \"Theme.wav\";#FblPause;#FblSetBGM \"NONE\";#FblPause;#FblSetBGM \"Theme.wav\";#FblPause;");
     qw_headless::clearLog();

@@ -1,4 +1,5 @@
 // The page transition's switches and the music player over the filter graph.
+#include "qm_wave.h"
 #include <fstream>
 
 #include "qm_music.h"
@@ -25,27 +26,6 @@ TEST_F(ShellTest, PageTransitionObeysTheSwitchAndTheArming) {
     SetTransitionsArmed(false);
 }
 
-// A short, silent PCM wave file.
-void writeWave(const std::filesystem::path& p) {
-    const uint32_t samples = 800, rate = 8000;
-    auto u32 = [](std::ofstream& o, uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [](std::ofstream& o, uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
-    std::ofstream o(p, std::ios::binary);
-    o.write("RIFF", 4);
-    u32(o, 36 + samples * 2);
-    o.write("WAVEfmt ", 8);
-    u32(o, 16);
-    u16(o, 1);
-    u16(o, 1);
-    u32(o, rate);
-    u32(o, rate * 2);
-    u16(o, 2);
-    u16(o, 16);
-    o.write("data", 4);
-    u32(o, samples * 2);
-    for (uint32_t i = 0; i < samples; ++i) u16(o, 0);
-}
-
 TEST_F(ShellTest, MusicPlayerHoldsItsGraphAndPlaysOneFileAtATime) {
     QM_MusicPlayer& m = MusicPlayer();
     // Built at start, before any file: the graph and its four interfaces.
@@ -56,7 +36,7 @@ TEST_F(ShellTest, MusicPlayerHoldsItsGraphAndPlaysOneFileAtATime) {
     EXPECT_NE(m.audio, nullptr);
 
     std::filesystem::create_directories(dir_ / "Data" / "Game" / "BGM");
-    writeWave(dir_ / "Data" / "Game" / "BGM" / "Theme.wav");
+    qm_test::writeWave(dir_ / "Data" / "Game" / "BGM" / "Theme.wav", 100);
     struct Case {
         const char* file;
         int32_t soundOn;

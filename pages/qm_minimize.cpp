@@ -90,7 +90,7 @@ void QM_KernelMinimize::restore() {
         pages->switchTo(QM_MESSAGE_PAGE);
     } else {
         // Without a page to go back to, a failed switch would show the window on this page.
-        // A copy: the switch itself overwrites the registry's previous name.
+        // Back where the player came from, or the calendar when that is no page to return to.
         char back[QM_PAGE_NAME_SIZE];
         CopyBounded(back, sizeof back, pages->previousName());
         if (!back[0] || std::strcmp(back, name) == 0 || std::strcmp(back, "BIOS") == 0)

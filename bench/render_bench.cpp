@@ -79,7 +79,7 @@ void BM_ComposeFullFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(c.composite());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * (int64_t)W * H * (5 * 3 + 3));
+    state.SetBytesProcessed(state.iterations() * (int64_t)W * H * (4 * 3 + 4));
 }
 BENCHMARK(BM_ComposeFullFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -110,7 +110,7 @@ void BM_MergePath(benchmark::State& state) {
         benchmark::DoNotOptimize(c.composite());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * (int64_t)W * H * (5 * 3 + 3));
+    state.SetBytesProcessed(state.iterations() * (int64_t)W * H * (4 * 3 + 4));
 }
 BENCHMARK(BM_MergePath)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
@@ -133,10 +133,10 @@ void BM_ComposeButton(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeButton)->Unit(benchmark::kMicrosecond);
 
-// The bytes compose reads for a full frame: five 24-bit layers, three indexed ones
-// (layer 6 is read only where layer 5 blends, counted in full here).
+// The layers' bytes of a full frame: four 24-bit layers and four indexed ones, all of which
+// the plain per-pixel merge reads for every marked pixel.
 void BM_MemcpyLayerBytes(benchmark::State& state) {
-    const size_t n = (size_t)W * H * (5 * 3 + 3);
+    const size_t n = (size_t)W * H * (4 * 3 + 4);
     std::vector<uint8_t> src(n, 1), dst(n);
     for (auto _ : state) {
         std::memcpy(dst.data(), src.data(), n);

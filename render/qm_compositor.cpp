@@ -188,7 +188,7 @@ void Compositor::compose() {
     // image no longer has the frame's size reads as fully transparent.
     auto fits = [&](QM_Layer* l) { return l && l->width() == width_ && l->height() == height_; };
     auto pixels24 = [&](int i) -> const uint8_t* {
-        if (fits(layers_[i].get())) return layers_[i]->image()->pixels;
+        if (fits(layers_[i].get())) return layers_[i]->imageForReading()->pixels;
         if (!transparent24_) {
             transparent24_.reset(new (std::nothrow) uint8_t[(size_t)N * 3]);
             if (!transparent24_) return nullptr;
@@ -199,9 +199,9 @@ void Compositor::compose() {
     auto indexed = [&](int i, QM_MergeIndexed& out) -> bool {
         QM_Layer* l = layers_[i].get();
         const uint8_t* palette = kTransparentPalette;
-        if (fits(l) && l->image()->Palette()) {
-            out.pixels = l->image()->pixels;
-            palette = l->image()->Palette();
+        if (fits(l) && l->imageForReading()->Palette()) {
+            out.pixels = l->imageForReading()->pixels;
+            palette = l->imageForReading()->Palette();
         } else {
             if (!transparent8_) {
                 transparent8_.reset(new (std::nothrow) uint8_t[(size_t)N]);
@@ -219,6 +219,16 @@ void Compositor::compose() {
     S->l3 = pixels24(3);
     S->l4 = pixels24(4);
     S->l7 = pixels24(QM_LAYER_TOP);
+    // Rows a layer never painted are key green: composition need not read them.
+    auto painted = [&](int i) {
+        QM_Layer* l = layers_[i].get();
+        if (!fits(l)) return QM_MergePainted{0, 0};  // the stand-in is green throughout
+        return QM_MergePainted{(int64_t)l->paintedFrom() * width_, (int64_t)l->paintedTo() * width_};
+    };
+    S->p2 = painted(2);
+    S->p3 = painted(3);
+    S->p4 = painted(4);
+    S->p7 = painted(QM_LAYER_TOP);
     if (!S->l2 || !S->l3 || !S->l4 || !S->l7 || !indexed(0, S->i0) || !indexed(1, S->i1) ||
         !indexed(QM_LAYER_BLEND_AMOUNT, S->i5) || !indexed(QM_LAYER_BLEND_COLOUR, S->i6))
         return;

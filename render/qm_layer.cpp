@@ -87,15 +87,32 @@ int32_t QM_Layer::width() const { return image_ && image_->pixels ? image_->widt
 
 int32_t QM_Layer::height() const { return image_ && image_->pixels ? image_->height : 0; }
 
+void QM_Layer::painted(int64_t fromRow, int64_t toRow) {
+    fromRow = std::max<int64_t>(fromRow, 0);
+    toRow = std::min<int64_t>(toRow, height());
+    if (fromRow >= toRow) return;
+    if (paintedFrom_ >= paintedTo_) {
+        paintedFrom_ = (int32_t)fromRow;
+        paintedTo_ = (int32_t)toRow;
+        return;
+    }
+    paintedFrom_ = (int32_t)std::min<int64_t>(paintedFrom_, fromRow);
+    paintedTo_ = (int32_t)std::max<int64_t>(paintedTo_, toRow);
+}
+
 // ---- QM_LayerBGR24
 
 QM_LayerBGR24::QM_LayerBGR24() { image_ = new QM_Image_BGR24; }
 
 int32_t QM_LayerBGR24::kind() { return image_->kind; }
 
-QM_QuilmarImage* QM_LayerBGR24::image() { return image_; }
+QM_QuilmarImage* QM_LayerBGR24::image() {
+    painted(0, height());
+    return image_;
+}
 
 bool QM_LayerBGR24::create(int32_t w, int32_t h) {
+    paintedNothing();
     if (!image_->Create(w, h, nullptr)) return false;
     uint8_t* p = image_->pixels;
     size_t n = (size_t)w * (size_t)h;
@@ -110,6 +127,7 @@ bool QM_LayerBGR24::drawImagePart(int32_t x, int32_t y, int32_t w, int32_t h, QM
     if (c.empty()) return true;
     copyInto24(image_->pixels, width(), c, img);
     markRows(mask, c);
+    painted(c.y0, c.y1);
     return true;
 }
 
@@ -123,19 +141,26 @@ bool QM_LayerBGR24::drawImageScaled(int32_t x, int32_t y, int32_t w, int32_t h, 
     for (int64_t j = 0; j < iw; ++j) cols[(size_t)j] = scatterPosition(x, j, rx);
     const uint8_t* pal = img->kind == QM_IMAGE_I8 ? paletteOf(img) : nullptr;
     uint8_t* dst = image_->pixels;
-    for (int64_t i = 0; i < ih; ++i) {
-        int64_t py = scatterPosition(y, i, ry);
-        const uint8_t* srow = img->pixels + i * iw * (pal ? 1 : 3);
-        for (int64_t j = 0; j < iw; ++j) {
-            int64_t px = cols[(size_t)j];
-            if (px >= W) continue;
-            if (py >= H && px >= 0) return true;  // the first position past the last pixel ends it all
-            if (px < 0 || py < 0) continue;       // left of or below the layer: never written
-            int64_t p = py * W + px;
-            std::memcpy(dst + p * 3, pal ? pal + srow[j] * 3 : srow + j * 3, 3);
-            markPixel(mask, px, py);
+    int64_t lowest = H, highest = -1;  // rows written
+    auto scatter = [&] {
+        for (int64_t i = 0; i < ih; ++i) {
+            int64_t py = scatterPosition(y, i, ry);
+            const uint8_t* srow = img->pixels + i * iw * (pal ? 1 : 3);
+            for (int64_t j = 0; j < iw; ++j) {
+                int64_t px = cols[(size_t)j];
+                if (px >= W) continue;
+                if (py >= H && px >= 0) return;  // the first position past the last pixel ends it all
+                if (px < 0 || py < 0) continue;  // left of or below the layer: never written
+                int64_t p = py * W + px;
+                std::memcpy(dst + p * 3, pal ? pal + srow[j] * 3 : srow + j * 3, 3);
+                markPixel(mask, px, py);
+                lowest = std::min(lowest, py);
+                highest = std::max(highest, py);
+            }
         }
-    }
+    };
+    scatter();
+    painted(lowest, highest + 1);
     return true;
 }
 
@@ -157,6 +182,7 @@ void QM_LayerBGR24::clearRect(int32_t x, int32_t y, int32_t h, int32_t w, QM_Cha
 
 void QM_LayerBGR24::clearAll() {
     if (image_->pixels) std::memset(image_->pixels, 0, image_->PixelSize());
+    painted(0, height());  // black, not key green
 }
 
 // ---- QM_LayerI8
@@ -165,9 +191,13 @@ QM_LayerI8::QM_LayerI8() { image_ = new QM_Image_I8; }
 
 int32_t QM_LayerI8::kind() { return image_->kind; }
 
-QM_QuilmarImage* QM_LayerI8::image() { return image_; }
+QM_QuilmarImage* QM_LayerI8::image() {
+    painted(0, height());
+    return image_;
+}
 
 bool QM_LayerI8::create(int32_t w, int32_t h) {
+    paintedNothing();
     if (!image_->Create(w, h, nullptr) || !image_->SetPalette(nullptr)) return false;
     image_->Palette()[1] = 255;  // entry 0 = key green
     return true;
@@ -190,6 +220,7 @@ bool QM_LayerI8::drawImage(int32_t x, int32_t y, QM_QuilmarImage* img, QM_Change
             std::memcpy(image_->pixels + r * width() + c.x0, img->pixels + (r + c.dy) * img->width + c.x0 + c.dx,
                         (size_t)(c.x1 - c.x0));
         markRows(mask, c);
+        painted(c.y0, c.y1);
     }
     std::memcpy(image_->Palette(), paletteOf(img), QM_IMAGE_PALETTE_SIZE);
     return true;

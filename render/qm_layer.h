@@ -48,8 +48,21 @@ public:
     int32_t width() const;
     int32_t height() const;
 
+    // Rows [paintedFrom(), paintedTo()) may differ from what create left (key green in a
+    // colour layer, index 0 in an indexed one); every other row is exactly as create left
+    // it, which lets composition skip reading them. Handing out image() counts as painting
+    // every row, since its pixels may then be written directly.
+    int32_t paintedFrom() const { return paintedFrom_; }
+    int32_t paintedTo() const { return paintedTo_; }
+    // The image, to be read only: paints nothing.
+    QM_QuilmarImage* imageForReading() { return image_; }
+
 protected:
+    void painted(int64_t fromRow, int64_t toRow);
+    void paintedNothing() { paintedFrom_ = paintedTo_ = 0; }
+
     QM_QuilmarImage* image_ = nullptr;  // owned
+    int32_t paintedFrom_ = 0, paintedTo_ = 0;
 };
 
 // 24-bit colour pixels, blue-green-red.

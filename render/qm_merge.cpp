@@ -2,6 +2,7 @@
 
 #include "qm_compositor.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -518,7 +519,8 @@ QM_AVX2_INLINE bool avxClear256(const uint8_t* m) {
 
 // An indexed layer's palette entries for the 8 indices at p. Plain loads: this processor
 // family's gathers are slower than eight of them.
-QM_AVX2_INLINE __m256i avxLookup(const QM_MergeIndexed& L, const uint8_t* p) {
+template <class Layer>
+QM_AVX2_INLINE __m256i avxLookup(const Layer& L, const uint8_t* p) {
     const uint32_t* c = L.colour;
     __m128i lo = _mm_cvtsi32_si128((int)c[p[0]]), hi = _mm_cvtsi32_si128((int)c[p[4]]);
     lo = _mm_insert_epi32(lo, (int)c[p[1]], 1);
@@ -619,6 +621,388 @@ __attribute__((target("avx2"), force_align_arg_pointer, noinline)) size_t blendB
     return k;
 }
 
+// For one blend amount a, with weights Wa and Wr as in BlendWeights: Ea = 255 Wa - 2^32 a and
+// Er = 255 Wr - 2^32 (255 - a), halved (both are even, and the halves fit 16 bits). The
+// blend of colour c over base b is floor(S / 255) with S = a c + (255 - a) b, except where
+// 255 divides S and Ea c + Er b < 0: there it is one less.
+struct BlendErrors {
+    int16_t amount[256] = {};
+    int16_t rest[256] = {};
+    constexpr BlendErrors() {
+        for (int a = 0; a < 256; ++a) {
+            amount[a] = (int16_t)(((int64_t)255 * (int64_t)kWeights.amount[a] - ((int64_t)a << 32)) / 2);
+            rest[a] = (int16_t)(((int64_t)255 * (int64_t)kWeights.rest[a] - ((int64_t)(255 - a) << 32)) / 2);
+        }
+    }
+};
+constexpr BlendErrors kErrors;
+
+constexpr bool blendErrorsFit() {
+    for (int a = 0; a < 256; ++a)
+        for (int64_t e : {(int64_t)255 * (int64_t)kWeights.amount[a] - ((int64_t)a << 32),
+                          (int64_t)255 * (int64_t)kWeights.rest[a] - ((int64_t)(255 - a) << 32)})
+            if (e % 2 != 0 || e / 2 < INT16_MIN || e / 2 > INT16_MAX) return false;
+    return true;
+}
+static_assert(blendErrorsFit(), "the halved blend errors must be exact and fit 16 bits");
+
+// Runs of 32 marked pixels where one layer supplies every pixel and layer 5 holds one index
+// (most of a game frame: a background, a picture, the inside of a dialog box) are merged
+// without deciding pixel by pixel. Anything else goes to the 8-pixel blocks.
+struct AvxSpan {
+    // What the runs read, held by value: a store to the composite could otherwise alias any
+    // of it and have it read again after every block.
+    struct Indexed {
+        const uint8_t* pixels;
+        const uint32_t* colour;
+        const uint8_t* green;
+    };
+    struct Sources {
+        const uint8_t *l2, *l3, *l4, *l7;
+        QM_MergePainted p2, p3, p4, p7;
+        Indexed i0, i1, i5, i6;
+    } S;
+    __m256i green0, green1, green2;  // key green as bytes, in the phases of a span's three rows
+    AvxGreenIndices t1, t0;
+    // One amount over a span: its lanes, their halves widened, and its exact-blend terms:
+    // per channel Ea and Er, or, where Er = -Ea, only the sign of Ea.
+    enum Exact { ExactAlways, ExactBySign, ExactByErrors };
+    int amountIndex = -1;
+    Exact exactMode = ExactAlways;
+    __m256i amountLo, amountHi, restLo, restHi, errors, errorSigns;
+
+    QM_AVX2_INLINE explicit AvxSpan(const QM_MergeSources& sources)
+        : t1(avxGreenIndices(sources.i1)), t0(avxGreenIndices(sources.i0)) {
+        auto indexed = [](const QM_MergeIndexed& L) { return Indexed{L.pixels, L.colour, L.green}; };
+        S = Sources{sources.l2, sources.l3, sources.l4, sources.l7, sources.p2, sources.p3, sources.p4, sources.p7,
+                    indexed(sources.i0), indexed(sources.i1), indexed(sources.i5), indexed(sources.i6)};
+        alignas(32) uint8_t g[96];
+        for (int k = 0; k < 96; ++k) g[k] = k % 3 == 1 ? 0xFF : 0;
+        green0 = _mm256_load_si256((const __m256i*)g);
+        green1 = _mm256_load_si256((const __m256i*)(g + 32));
+        green2 = _mm256_load_si256((const __m256i*)(g + 64));
+    }
+
+    enum Cover { AllGreen, NoGreen, Mixed };
+
+    // 0xFF in every byte position where all three rows of 96 bytes at p hold key green.
+    QM_AVX2_INLINE __m256i greenBytes96(const uint8_t* p) const {
+        const __m256i e0 = _mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)p), green0);
+        const __m256i e1 = _mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)(p + 32)), green1);
+        const __m256i e2 = _mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)(p + 64)), green2);
+        return _mm256_and_si256(e0, _mm256_and_si256(e1, e2));
+    }
+
+    // How 32 pixels (96 bytes) of a 24-bit layer stand against key green.
+    QM_AVX2_INLINE Cover cover24(const uint8_t* p) const {
+        const uint32_t m0 = (uint32_t)_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)p), green0));
+        const uint32_t m1 =
+            (uint32_t)_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)(p + 32)), green1));
+        const uint32_t m2 =
+            (uint32_t)_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)(p + 64)), green2));
+        if ((m0 & m1 & m2) == 0xFFFFFFFFu) return AllGreen;
+        // A pixel is green where all three of its bytes are: bits 3k, 3k + 1 and 3k + 2.
+        const unsigned __int128 m = (unsigned __int128)m0 | (unsigned __int128)m1 << 32 | (unsigned __int128)m2 << 64;
+        const unsigned __int128 lead = (unsigned __int128)0x24924924ull << 64 | 0x9249249249249249ull;
+        return (m & (m >> 1) & (m >> 2) & lead) == 0 ? NoGreen : Mixed;
+    }
+
+    // Bit k set where index k of the 32 at p is key green in L; false when L has too many
+    // green entries to test this way.
+    QM_AVX2_INLINE static bool greenIndices32(const AvxGreenIndices& t, const uint8_t* p, uint32_t& bits) {
+        if (t.count > (int)sizeof QM_MergeIndexed::greenIndex) return false;
+        const __m256i idx = _mm256_loadu_si256((const __m256i*)p);
+        if (t.count == 1) {  // the usual palette: one transparent entry
+            bits = (uint32_t)_mm256_movemask_epi8(_mm256_cmpeq_epi8(idx, _mm256_broadcastb_epi8(t.index[0])));
+            return true;
+        }
+        __m256i hit = _mm256_setzero_si256();
+        for (int k = 0; k < t.count; ++k) hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(idx, _mm256_broadcastb_epi8(t.index[k])));
+        bits = (uint32_t)_mm256_movemask_epi8(hit);
+        return true;
+    }
+
+    // Lane masks of 8 bits of `bits` starting at bit 8k.
+    QM_AVX2_INLINE static __m256i laneMask(uint32_t bits, int k) {
+        const __m256i bit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+        const __m256i v = _mm256_set1_epi32((int)((bits >> (8 * k)) & 0xFF));
+        return _mm256_cmpeq_epi32(_mm256_and_si256(v, bit), bit);
+    }
+
+    QM_AVX2_INLINE void useAmount(int index) {
+        if (index == amountIndex) return;
+        amountIndex = index;
+        const uint32_t colour = S.i5.colour[index];
+        const __m256i A = _mm256_set1_epi32((int)colour);
+        const __m256i zero = _mm256_setzero_si256(), k255 = _mm256_set1_epi16(255);
+        amountLo = _mm256_unpacklo_epi8(A, zero);
+        amountHi = _mm256_unpackhi_epi8(A, zero);
+        restLo = _mm256_sub_epi16(k255, amountLo);
+        restHi = _mm256_sub_epi16(k255, amountHi);
+        int16_t e[16] = {}, sign[16] = {};
+        bool bySign = true, always = true;
+        for (int c = 0; c < 3; ++c) {
+            const uint8_t a = (uint8_t)(colour >> (8 * c));
+            const int16_t ea = kErrors.amount[a], er = kErrors.rest[a];
+            e[2 * c] = ea;
+            e[2 * c + 1] = er;
+            if (ea >= 0 && er >= 0) continue;  // never below the quotient
+            always = false;
+            if (er == -ea) sign[c] = ea > 0 ? 1 : -1;
+            else bySign = false;
+        }
+        for (int k = 8; k < 16; ++k) e[k] = e[k - 8];
+        for (int k = 4; k < 16; ++k) sign[k] = sign[k - 4];
+        errors = _mm256_loadu_si256((const __m256i*)e);
+        errorSigns = _mm256_loadu_si256((const __m256i*)sign);
+        exactMode = always ? ExactAlways : bySign ? ExactBySign : ExactByErrors;
+    }
+
+    // The blend of 8 lanes of colour over base with the span's one amount, exactly.
+    QM_AVX2_INLINE __m256i blendLanes(__m256i C, __m256i B) const {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i div255 = _mm256_set1_epi16((short)0x8081), k255 = _mm256_set1_epi16(255);
+        __m256i q[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m256i c = h ? _mm256_unpackhi_epi8(C, zero) : _mm256_unpacklo_epi8(C, zero);
+            const __m256i b = h ? _mm256_unpackhi_epi8(B, zero) : _mm256_unpacklo_epi8(B, zero);
+            const __m256i s = _mm256_add_epi16(_mm256_mullo_epi16(h ? amountHi : amountLo, c),
+                                               _mm256_mullo_epi16(h ? restHi : restLo, b));
+            q[h] = _mm256_srli_epi16(_mm256_mulhi_epu16(s, div255), 7);
+            // Where 255 divides S the float sum may land just below it; which bytes those are
+            // is hard to predict, so no branch on it.
+            if (exactMode == ExactAlways) continue;
+            const __m256i exact = _mm256_cmpeq_epi16(s, _mm256_mullo_epi16(q[h], k255));
+            __m256i below;
+            if (exactMode == ExactBySign) {
+                below = _mm256_cmpgt_epi16(zero, _mm256_sign_epi16(_mm256_sub_epi16(c, b), errorSigns));
+            } else {
+                const __m256i below0 = _mm256_cmpgt_epi32(zero, _mm256_madd_epi16(_mm256_unpacklo_epi16(c, b), errors));
+                const __m256i below1 = _mm256_cmpgt_epi32(zero, _mm256_madd_epi16(_mm256_unpackhi_epi16(c, b), errors));
+                below = _mm256_packs_epi32(below0, below1);
+            }
+            q[h] = _mm256_add_epi16(q[h], _mm256_and_si256(exact, below));
+        }
+        return _mm256_packus_epi16(q[0], q[1]);
+    }
+
+    // 8 lanes to 24 bytes at p; the 8 bytes after them are written too (the next lanes'
+    // store follows).
+    QM_AVX2_INLINE static void store24Over(uint8_t* p, __m256i v) {
+        const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
+                                              0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+        v = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, pack), _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+        _mm256_storeu_si256((__m256i*)p, v);
+    }
+
+    // Where the base colours of a run come from: one source below, then the 24-bit layers
+    // above it that are green in places (lowest first), then layer 7 if it is. Upper layers
+    // are numbered 0 (layer 7), 1 (layer 4), 2 (layer 3) and 3 (layer 2).
+    enum Source { From24, From1, From0, From1Or0 };
+    struct Plan {
+        bool copy = false;  // the run is upper layer `source24` as it stands
+        Source source = From24;
+        int source24 = -1;
+        int overlays = 0;
+        int overlay[3] = {};  // highest first
+        bool top = false;
+        uint32_t green1 = 0;
+        bool blends = false;
+        uint8_t index5 = 0;
+        // What was found, for checking the runs that follow against it: the upper layers
+        // read (all green together, or each with its cover), and the first pixel from
+        // which the set of layers that may be painted changes.
+        bool upperAllGreen = true;
+        int checked = 0;
+        int checkLayer[4] = {};
+        Cover checkCover[4] = {};
+        int64_t until = INT64_MAX;
+    };
+
+    const uint8_t* upperLayer(int n) const { return n == 0 ? S.l7 : n == 1 ? S.l4 : n == 2 ? S.l3 : S.l2; }
+    const QM_MergePainted& upperPainted(int n) const { return n == 0 ? S.p7 : n == 1 ? S.p4 : n == 2 ? S.p3 : S.p2; }
+
+    template <Source source, bool blends>
+    QM_AVX2_INLINE void lanes(uint8_t* out, int64_t i, const Plan& P) const {
+        const int64_t o = i * 3;
+        const __m256i green = _mm256_set1_epi32((int)kGreen24);
+        const uint8_t* const source24 = source == From24 ? upperLayer(P.source24) + o : nullptr;
+        const uint8_t* overlay[3] = {};
+        for (int n = 0; n < P.overlays; ++n) overlay[n] = upperLayer(P.overlay[n]) + o;
+        const uint8_t* const top = P.top ? S.l7 + o : nullptr;
+        for (int k = 0; k < 4; ++k) {
+            const int64_t j = i + 8 * k;
+            __m256i base;
+            if constexpr (source == From24)
+                base = avxLoad24(source24 + 24 * k);
+            else if constexpr (source == From1)
+                base = avxLookup(S.i1, S.i1.pixels + j);
+            else if constexpr (source == From0)
+                base = avxLookup(S.i0, S.i0.pixels + j);
+            else
+                base = _mm256_blendv_epi8(avxLookup(S.i1, S.i1.pixels + j), avxLookup(S.i0, S.i0.pixels + j),
+                                          laneMask(P.green1, k));
+            for (int n = P.overlays - 1; n >= 0; --n) {
+                const __m256i v = avxLoad24(overlay[n] + 24 * k);
+                base = _mm256_blendv_epi8(v, base, _mm256_cmpeq_epi32(v, green));
+            }
+            if constexpr (blends) base = blendLanes(avxLookup(S.i6, S.i6.pixels + j), base);
+            if (top) {
+                const __m256i v = avxLoad24(top + 24 * k);
+                base = _mm256_blendv_epi8(v, base, _mm256_cmpeq_epi32(v, green));
+            }
+            if (k < 3)
+                store24Over(out + o + 24 * k, base);
+            else
+                avxStore24(out + o + 24 * k, base);
+        }
+    }
+
+    QM_AVX2_INLINE static void copy96(uint8_t* out, const uint8_t* from) {
+        for (int k = 0; k < 96; k += 32)
+            _mm256_storeu_si256((__m256i*)(out + k), _mm256_loadu_si256((const __m256i*)(from + k)));
+    }
+
+    // Works out how to merge the 32 pixels from pixel i as one run; false if they are not one.
+    QM_AVX2_INLINE bool plan(int64_t i, Plan& P) {
+        const int64_t o = i * 3;
+        // Only the upper layers that may be painted here are read, and mostly they are all
+        // green together: one test for them first.
+        __m256i all = _mm256_set1_epi8(-1);
+        for (int n = 0; n < 4; ++n) {
+            const QM_MergePainted& p = upperPainted(n);
+            if (i + 32 > p.from && i < p.to) {
+                all = _mm256_and_si256(all, greenBytes96(upperLayer(n) + o));
+                P.checkLayer[P.checked] = n;
+                P.checkCover[P.checked++] = AllGreen;
+                P.until = std::min(P.until, p.to);
+            } else if (i + 32 <= p.from) {
+                P.until = std::min(P.until, p.from - 31);
+            }
+        }
+        if (_mm256_movemask_epi8(all) != -1) {
+            P.upperAllGreen = false;
+            for (int c = 0; c < P.checked && P.source24 < 0; ++c) {
+                const int n = P.checkLayer[c];
+                const Cover cover = P.checkCover[c] = cover24(upperLayer(n) + o);
+                if (cover == NoGreen) P.source24 = n;
+                if (cover == Mixed) {
+                    if (n == 0) P.top = true;
+                    else P.overlay[P.overlays++] = n;
+                }
+                if (cover == NoGreen && n == 0) {  // layer 7 hides everything: no more to know
+                    P.checked = c + 1;
+                    P.copy = true;
+                    return true;
+                }
+            }
+            // Layers below the source are never read for these pixels.
+            for (int c = 0; c < P.checked; ++c)
+                if (P.checkLayer[c] == P.source24) P.checked = c + 1;
+        }
+        if (P.source24 < 0) {
+            // Layer 1 where it is not green and layer 0 elsewhere, which must have colours.
+            if (!indexedBase(i, P.green1)) return false;
+            P.source = P.green1 == 0 ? From1 : P.green1 == 0xFFFFFFFFu ? From0 : From1Or0;
+        }
+        const uint8_t* p5 = S.i5.pixels + i;
+        if (!uniform32(p5)) return false;
+        P.index5 = p5[0];
+        P.blends = !S.i5.green[P.index5];
+        if (P.blends) useAmount(P.index5);
+        P.copy = P.source24 >= 0 && !P.overlays && !P.top && !P.blends;
+        return true;
+    }
+
+    // Green bits of layer 1 over 32 pixels from i; false where a pixel is green in both
+    // indexed layers (this way cannot keep it), or a layer has too many green entries.
+    QM_AVX2_INLINE bool indexedBase(int64_t i, uint32_t& green1) const {
+        uint32_t green0 = 0;
+        if (!greenIndices32(t1, S.i1.pixels + i, green1)) return false;
+        return green1 == 0 || (greenIndices32(t0, S.i0.pixels + i, green0) && (green0 & green1) == 0);
+    }
+
+    QM_AVX2_INLINE static bool fullyMarked(const uint8_t* mask) {
+        const __m256i m = _mm256_loadu_si256((const __m256i*)mask);
+        return _mm256_movemask_epi8(_mm256_cmpeq_epi8(m, _mm256_setzero_si256())) == 0;
+    }
+
+    QM_AVX2_INLINE static bool uniform32(const uint8_t* p) {
+        const __m256i v = _mm256_loadu_si256((const __m256i*)p);
+        return _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8((char)p[0]))) == -1;
+    }
+
+    // Whether the 32 pixels from i follow plan P as the run it was made for did.
+    QM_AVX2_INLINE bool follows(int64_t i, Plan& P) const {
+        if (i >= P.until) return false;
+        const int64_t o = i * 3;
+        if (P.upperAllGreen) {
+            __m256i all = _mm256_set1_epi8(-1);
+            for (int c = 0; c < P.checked; ++c)
+                all = _mm256_and_si256(all, greenBytes96(upperLayer(P.checkLayer[c]) + o));
+            if (_mm256_movemask_epi8(all) != -1) return false;
+        } else {
+            for (int c = 0; c < P.checked; ++c)
+                if (cover24(upperLayer(P.checkLayer[c]) + o) != P.checkCover[c]) return false;
+        }
+        if (P.copy && P.source24 == 0) return true;
+        if (P.source != From24) {
+            uint32_t green1;
+            if (!indexedBase(i, green1)) return false;
+            const Source source = green1 == 0 ? From1 : green1 == 0xFFFFFFFFu ? From0 : From1Or0;
+            if (source != P.source) return false;
+            P.green1 = green1;
+        }
+        const uint8_t* p5 = S.i5.pixels + i;
+        return p5[0] == P.index5 && uniform32(p5);
+    }
+
+    template <Source source, bool blends>
+    QM_AVX2_INLINE int64_t runAs(uint8_t* out, uint8_t* mask, int64_t i, int64_t end, Plan& P) const {
+        do {
+            if (P.copy)
+                copy96(out + i * 3, upperLayer(P.source24) + i * 3);
+            else
+                lanes<source, blends>(out, i, P);
+            _mm256_storeu_si256((__m256i*)(mask + i), _mm256_setzero_si256());
+            i += 32;
+        } while (i + 32 <= end && fullyMarked(mask + i) && follows(i, P));
+        return i;
+    }
+
+    // Merges the run at i by plan P and every following run that keeps to it; returns the
+    // first pixel after them.
+    QM_AVX2_INLINE int64_t run(uint8_t* out, uint8_t* mask, int64_t i, int64_t end, Plan& P) const {
+        if (P.copy) return runAs<From24, false>(out, mask, i, end, P);
+        switch (P.source) {
+            case From24: return P.blends ? runAs<From24, true>(out, mask, i, end, P) : runAs<From24, false>(out, mask, i, end, P);
+            case From1: return P.blends ? runAs<From1, true>(out, mask, i, end, P) : runAs<From1, false>(out, mask, i, end, P);
+            case From0: return P.blends ? runAs<From0, true>(out, mask, i, end, P) : runAs<From0, false>(out, mask, i, end, P);
+            case From1Or0:
+                return P.blends ? runAs<From1Or0, true>(out, mask, i, end, P) : runAs<From1Or0, false>(out, mask, i, end, P);
+        }
+        return i;
+    }
+};
+
+// Merges runs from pixel i on, up to `end`, for as long as the spans are fully marked such
+// runs or not marked at all; returns where it stopped.
+__attribute__((target("avx2"), noinline)) int64_t mergeRuns(AvxSpan& span, uint8_t* out, uint8_t* mask, int64_t i,
+                                                           int64_t end) {
+    while (i + 32 <= end) {
+        const __m256i m = _mm256_loadu_si256((const __m256i*)(mask + i));
+        const uint32_t clear = (uint32_t)_mm256_movemask_epi8(_mm256_cmpeq_epi8(m, _mm256_setzero_si256()));
+        if (clear == 0xFFFFFFFFu) {
+            i += 32;
+            continue;
+        }
+        AvxSpan::Plan P;
+        if (clear != 0 || !span.plan(i, P)) break;
+        i = span.run(out, mask, i, end, P);
+    }
+    return i;
+}
+
 __attribute__((target("avx2"), force_align_arg_pointer, noinline)) void mergeAvx2(const QM_MergeSources& S,
                                                                                    uint8_t* out, uint8_t* mask,
                                                                                    int64_t count) {
@@ -632,6 +1016,8 @@ __attribute__((target("avx2"), force_align_arg_pointer, noinline)) void mergeAvx
     const AvxGreenIndices t1 = avxGreenIndices(S.i1), t0 = avxGreenIndices(S.i0), t5 = avxGreenIndices(S.i5);
     const uint8_t *const l7 = S.l7, *const l4 = S.l4, *const l3 = S.l3, *const l2 = S.l2;
     const uint8_t *const p1 = S.i1.pixels, *const p0 = S.i0.pixels, *const p5 = S.i5.pixels, *const p6 = S.i6.pixels;
+    AvxSpan span(S);
+    int64_t blockByBlock = 0;
     for (int64_t b = 0; b < blocks; ++b) {
         const int64_t i = b * 8;
         // Most frames mark a control or two: step over clear mask 256, then 32 bytes at a time.
@@ -645,9 +1031,18 @@ __attribute__((target("avx2"), force_align_arg_pointer, noinline)) void mergeAvx
         }
         if ((b & 3) == 0 && b + 4 <= blocks) {
             const __m256i m = _mm256_loadu_si256((const __m256i*)(mask + i));
-            if (avxNone(m)) {
+            const uint32_t clear = (uint32_t)_mm256_movemask_epi8(_mm256_cmpeq_epi8(m, _mm256_setzero_si256()));
+            if (clear == 0xFFFFFFFFu) {
                 b += 3;
                 continue;
+            }
+            if (b >= blockByBlock) {
+                const int64_t stop = mergeRuns(span, out, mask, i, count);
+                if (stop != i) {
+                    b = stop / 8 - 1;
+                    continue;
+                }
+                blockByBlock = b + 4;  // this span goes block by block, then runs are tried again
             }
         }
         const __m128i m8 = _mm_loadl_epi64((const __m128i*)(mask + i));
@@ -659,8 +1054,9 @@ __attribute__((target("avx2"), force_align_arg_pointer, noinline)) void mergeAvx
 
         // Mostly layers 7, 4, 3 and 2 are all green together: one test of their bytes as
         // stored, before any of them is spread into lanes. It reads 8 bytes past the block.
-        bool upperGreen = false;
-        if (b < packedBlocks) {
+        auto unpainted = [&](const QM_MergePainted& p) { return i + 8 <= p.from || i >= p.to; };
+        bool upperGreen = unpainted(S.p7) && unpainted(S.p4) && unpainted(S.p3) && unpainted(S.p2);
+        if (!upperGreen && b < packedBlocks) {
             __m256i e = _mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)(l7 + o)), greenBytes);
             e = _mm256_and_si256(e, _mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)(l4 + o)), greenBytes));
             e = _mm256_and_si256(e, _mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)(l3 + o)), greenBytes));

@@ -17,11 +17,18 @@ struct QM_MergeIndexed {
     void setPalette(const uint8_t* palette);
 };
 
+// Pixels [from, to) of a 24-bit layer: every pixel outside is key green.
+struct QM_MergePainted {
+    int64_t from = 0;
+    int64_t to = INT64_MAX;
+};
+
 struct QM_MergeSources {
     const uint8_t* l2 = nullptr;  // 24-bit layers, width * height * 3 bytes each
     const uint8_t* l3 = nullptr;
     const uint8_t* l4 = nullptr;
     const uint8_t* l7 = nullptr;
+    QM_MergePainted p2, p3, p4, p7;  // where they may be other than key green
     QM_MergeIndexed i0, i1, i5, i6;
 };
 

@@ -69,7 +69,7 @@ void QM_DrawKeyed(int layer, int32_t x, int32_t y, int imageHandle) {
     Compositor& c = TheCompositor();
     QM_QuilmarImage* img = ImageAt(imageHandle);
     QM_Layer* l = c.layer(layer);
-    QM_QuilmarImage* plane = l ? l->image() : nullptr;
+    QM_QuilmarImage* plane = l ? l->imageForReading() : nullptr;
     if (!img || !plane || !img->pixels || plane->kind != QM_IMAGE_BGR24 || !plane->pixels) return;
     const uint8_t* palette = img->kind == QM_IMAGE_I8 ? img->Palette() : nullptr;
     if (img->kind == QM_IMAGE_I8 && !palette) return;

@@ -1,5 +1,5 @@
 // Layers: fresh state, clipped copies and exactly which mask bytes they set, the indexed
-// layer's palette, the scaled scatter and the two clears.
+// layer's palette, the scaled scatter, the two clears and the rows each operation paints.
 #include "render_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -355,6 +355,43 @@ TEST(LayerScaled, DoubleSizeTouchesEveryOtherRowAndColumnOnly) {
             EXPECT_EQ(layerColour(&layer, x, y), even ? patternPixel(x / 2, y / 2) : kGreen) << x << "," << y;
         }
     EXPECT_EQ(f.marked(), 12);
+}
+
+// The rows a layer reports painted: exactly those drawn, kept by clears back to the fresh
+// state, all of them after a clear to black or once the image was handed out for writing.
+TEST(LayerPainted, RowsFollowWhatWasDrawn) {
+    auto picture = makeBgr(4, 2);
+    struct Step {
+        const char* what;
+        void (*run)(QM_Layer&, QM_QuilmarImage*);
+        int from, to;
+    } steps[] = {
+        {"fresh", [](QM_Layer&, QM_QuilmarImage*) {}, 0, 0},
+        {"draw at row 3", [](QM_Layer& l, QM_QuilmarImage* img) { l.drawImage(5, 3, img, nullptr); }, 3, 5},
+        {"clear rows 0-7", [](QM_Layer& l, QM_QuilmarImage*) { l.clearRect(0, 0, LH, LW, nullptr); }, 3, 5},
+        {"draw below the layer", [](QM_Layer& l, QM_QuilmarImage* img) { l.drawImage(0, -1, img, nullptr); }, 0, 5},
+        {"scaled onto rows 6 and 8", [](QM_Layer& l, QM_QuilmarImage* img) { l.drawImageScaled(0, 6, 4, 4, img, nullptr); }, 0, 7},
+        {"created again", [](QM_Layer& l, QM_QuilmarImage*) { l.create(LW, LH); }, 0, 0},
+        {"scaled onto row 2", [](QM_Layer& l, QM_QuilmarImage* img) { l.drawImageScaled(0, 2, 4, 1, img, nullptr); }, 2, 3},
+        {"clear to black", [](QM_Layer& l, QM_QuilmarImage*) { l.clearAll(); }, 0, LH},
+        {"created again", [](QM_Layer& l, QM_QuilmarImage*) { l.create(LW, LH); }, 0, 0},
+        {"image handed out", [](QM_Layer& l, QM_QuilmarImage*) { l.image(); }, 0, LH},
+    };
+    QM_LayerBGR24 layer;
+    ASSERT_TRUE(layer.create(LW, LH));
+    for (const Step& step : steps) {
+        step.run(layer, picture.get());
+        EXPECT_EQ(layer.paintedFrom(), step.from) << step.what;
+        EXPECT_EQ(layer.paintedTo(), step.to) << step.what;
+    }
+    QM_LayerI8 indexed;
+    ASSERT_TRUE(indexed.create(LW, LH));
+    auto indices = makeI8(3, 3);
+    ASSERT_TRUE(indexed.drawImage(0, 4, indices.get(), nullptr));
+    EXPECT_EQ(indexed.paintedFrom(), 4);
+    EXPECT_EQ(indexed.paintedTo(), 7);
+    indexed.clearAll();  // index 0 everywhere, as fresh
+    EXPECT_EQ(indexed.paintedTo(), 7);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The wide merge against a plain per-pixel merge on generated frames: every combination of
-// opaque, transparent and mixed layers within 16-pixel blocks, edges and marked runs at odd
-// positions, palettes with no, one or many key-green entries, and frame sizes that leave a
-// remainder after the last full block.
+// opaque, transparent and mixed layers within 16-pixel blocks and over whole runs of them,
+// edges and marked runs at odd positions, palettes with no, one or many key-green entries,
+// frame sizes that leave a remainder after the last full block, and frames drawn through
+// the layers' own operations, whose unpainted rows composition does not read.
 #include "qm_merge.h"
 #include "render_fixtures.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <utility>
 #include <vector>
@@ -17,7 +19,7 @@ namespace {
 
 // Colour of layer k at pixel i, through the palette for indexed layers.
 Bgr colourOf(QM_Layer* l, size_t i) {
-    QM_QuilmarImage* img = l->image();
+    QM_QuilmarImage* img = l->imageForReading();
     const uint8_t* p = img->kind == QM_IMAGE_I8 ? img->Palette() + img->pixels[i] * 3 : img->pixels + i * 3;
     return Bgr{p[0], p[1], p[2]};
 }
@@ -56,15 +58,17 @@ void referenceCompose(Compositor& c, std::vector<uint8_t>& composite, std::vecto
 // base (the exact-division cases of the blend).
 struct FrameMaker {
     std::mt19937 rng;
+    size_t grain = 16;   // pixels that share one way of covering
+    int indexRun = 40;   // longest run of one index
     explicit FrameMaker(uint32_t seed) : rng(seed) {}
     int pick(int n) { return (int)(rng() % (uint32_t)n); }
 
     // sparse: most blocks transparent, so the upper layers are often all green together.
     std::vector<bool> coverage(size_t n, bool sparse = false) {
         std::vector<bool> on(n);
-        for (size_t b = 0; b < n; b += 16) {
-            int mode = sparse && pick(5) != 0 ? 0 : pick(5), cut = pick(17);
-            for (size_t k = b; k < n && k < b + 16; ++k) {
+        for (size_t b = 0; b < n; b += grain) {
+            int mode = sparse && pick(5) != 0 ? 0 : pick(5), cut = pick((int)grain + 1);
+            for (size_t k = b; k < n && k < b + grain; ++k) {
                 int p = (int)(k - b);
                 on[k] = mode == 0 ? false : mode == 1 ? true : mode == 2 ? p < cut : mode == 3 ? p >= cut : pick(2) == 1;
             }
@@ -112,7 +116,7 @@ struct FrameMaker {
         int run = 0, index = 0;
         for (size_t i = 0; i < n; ++i) {
             if (run-- <= 0) {
-                run = pick(40);
+                run = pick(indexRun);
                 index = pick(256);
             }
             const std::vector<int>& from = on[i] || greenAt.empty() ? colourAt : greenAt;
@@ -172,6 +176,10 @@ TEST(Merge, MatchesThePlainMergeOnGeneratedFrames) {
                 Compositor c;
                 ASSERT_TRUE(c.init(sz.w, sz.h, nullptr));
                 FrameMaker f(seed);
+                if (round % 4 >= 2) {  // whole runs of pixels alike, as in pictures
+                    f.grain = 96;
+                    f.indexRun = 400;
+                }
                 for (int k : {2, 3, 4, 7}) f.fill24(c.layer(k), round % 2 == 1);
                 for (int k : {0, 1, 5, 6}) f.fillIndexed(c.layer(k), greenCounts[(round / 2 + k) % 6], k == 5);
                 const size_t n = (size_t)sz.w * sz.h;
@@ -191,6 +199,124 @@ TEST(Merge, MatchesThePlainMergeOnGeneratedFrames) {
                         << "pixel " << i << " (" << i % sz.w << ", " << i / sz.w << ")";
                 }
             }
+}
+
+// One amount over whole runs, as under a dialog box: every amount in every channel, over
+// every colour and base, through compose.
+TEST(Merge, RunsOfOneAmountBlendEveryInputExactly) {
+    const int W = 256, H = 256;
+    Compositor c;
+    ASSERT_TRUE(c.init(W, H, nullptr));
+    auto indexed = [](int w, int h, auto index, auto entry) {
+        auto img = std::make_unique<QM_Image_I8>();
+        img->Create(w, h, nullptr);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) img->pixels[y * w + x] = (uint8_t)index(x, y);
+        uint8_t pal[768];
+        for (int k = 0; k < 256; ++k) {
+            Bgr e = entry(k);
+            std::memcpy(pal + 3 * k, e.data(), 3);
+        }
+        img->SetPalette(pal);
+        return img;
+    };
+    auto grey = [](int k) { return Bgr{(uint8_t)k, (uint8_t)k, (uint8_t)k}; };
+    auto base = indexed(W, H, [](int x, int) { return x; }, grey);
+    auto colour = indexed(W, H, [](int, int y) { return y; }, grey);
+    ASSERT_TRUE(c.layer(0)->drawImage(0, 0, base.get(), c.mask()));
+    ASSERT_TRUE(c.layer(6)->drawImage(0, 0, colour.get(), c.mask()));
+    for (int a = 0; a < 256; ++a) {
+        const Bgr amount{(uint8_t)a, (uint8_t)(255 - a), (uint8_t)(a * 7 + 3)};
+        auto amounts = indexed(W, H, [](int, int) { return 1; }, [&](int k) { return k == 1 ? amount : kGreen; });
+        ASSERT_TRUE(c.layer(5)->drawImage(0, 0, amounts.get(), c.mask()));
+        std::memset(c.mask()->bytes, 1, (size_t)W * H);
+        c.compose();
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const uint8_t* p = c.composite() + ((size_t)y * W + x) * 3;
+                for (int ch = 0; ch < 3; ++ch)
+                    ASSERT_EQ(p[ch], QM_BlendChannel(amount[ch], (uint8_t)y, (uint8_t)x))
+                        << "amount " << (int)amount[ch] << " colour " << y << " base " << x;
+            }
+    }
+}
+
+// Frames built only through layer operations, so each layer knows which rows it painted and
+// composition reads only those: the result is still the plain merge, and rows outside are
+// as a fresh layer holds them.
+TEST(Merge, ComposeReadsOnlyPaintedRowsAndStillMatchesThePlainMerge) {
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        FrameMaker f(seed);
+        const int W = 96 + 4 * f.pick(20), H = 20 + f.pick(60);
+        Compositor c;
+        ASSERT_TRUE(c.init(W, H, nullptr));
+        auto picture24 = [&](int w, int h) {
+            auto img = std::make_unique<QM_Image_BGR24>();
+            img->Create(w, h, nullptr);
+            const bool holes = f.pick(2) == 1;
+            for (int k = 0; k < w * h; ++k) {
+                Bgr px = holes && f.pick(4) == 0 ? kGreen : f.colour();
+                std::memcpy(img->pixels + 3 * k, px.data(), 3);
+            }
+            return img;
+        };
+        for (int layer : {2, 3, 4, 7}) {
+            QM_Layer* l = c.layer(layer);
+            for (int op = f.pick(4); op > 0; --op) {
+                const int w = 1 + f.pick(W), h = 1 + f.pick(H), x = f.pick(W + 20) - 10, y = f.pick(H + 20) - 10;
+                auto img = picture24(w, h);
+                switch (f.pick(5)) {
+                    case 0: l->drawImagePart(x, y, w / 2 + 1, h / 2 + 1, img.get(), f.pick(w), f.pick(h), c.mask()); break;
+                    case 1: l->drawImageScaled(x, y, 1 + f.pick(2 * W), 1 + f.pick(2 * H), img.get(), c.mask()); break;
+                    case 2: l->clearRect(x, y, h, w, c.mask()); break;
+                    case 3: if (f.pick(6) == 0) l->clearAll(); break;
+                    default: l->drawImage(x, y, img.get(), c.mask()); break;
+                }
+            }
+        }
+        for (int layer : {0, 1, 5, 6}) {
+            QM_Layer* l = c.layer(layer);
+            for (int op = f.pick(3); op > 0; --op) {
+                const int w = 1 + f.pick(W), h = 1 + f.pick(H);
+                auto img = std::make_unique<QM_Image_I8>();
+                img->Create(w, h, nullptr);
+                uint8_t pal[768];
+                for (int k = 0; k < 256; ++k) {
+                    Bgr e = k < 2 && f.pick(2) == 0 ? kGreen : f.colour();
+                    std::memcpy(pal + 3 * k, e.data(), 3);
+                }
+                img->SetPalette(pal);
+                const int run = f.pick(2) ? 1 : 64;
+                for (int k = 0; k < w * h; ++k) img->pixels[k] = (uint8_t)(k / run % 256);
+                l->drawImage(f.pick(W + 20) - 10, f.pick(H + 20) - 10, img.get(), c.mask());
+            }
+        }
+        // Rows outside a layer's painted ones hold exactly what create left.
+        for (int layer = 0; layer < 8; ++layer) {
+            QM_Layer* l = c.layer(layer);
+            QM_QuilmarImage* img = l->imageForReading();
+            ASSERT_LE(0, l->paintedFrom());
+            ASSERT_LE(l->paintedTo(), H);
+            for (int y = 0; y < H; ++y) {
+                if (y >= l->paintedFrom() && y < l->paintedTo()) continue;
+                for (int x = 0; x < W; ++x) {
+                    const size_t i = (size_t)y * W + x;
+                    if (img->kind == QM_IMAGE_I8) ASSERT_EQ(img->pixels[i], 0) << layer << ": " << x << "," << y;
+                    else ASSERT_TRUE(QM_IsKeyGreen(img->pixels + 3 * i)) << layer << ": " << x << "," << y;
+                }
+            }
+        }
+        const size_t n = (size_t)W * H;
+        std::vector<uint8_t> mask(n, 1);
+        for (size_t i = 0; i < n * 3; ++i) c.composite()[i] = (uint8_t)f.rng();
+        std::vector<uint8_t> want(c.composite(), c.composite() + n * 3);
+        referenceCompose(c, want, mask);
+        std::memset(c.mask()->bytes, 1, n);
+        c.compose();
+        for (size_t i = 0; i < n; ++i)
+            ASSERT_EQ(std::memcmp(c.composite() + i * 3, &want[i * 3], 3), 0) << "pixel " << i % W << "," << i / W;
+    }
 }
 
 TEST(Merge, WideBlendMatchesTheChannelBlendForEveryInput) {

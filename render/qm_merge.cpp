@@ -758,30 +758,26 @@ struct AvxSpan {
         exactMode = always ? ExactAlways : bySign ? ExactBySign : ExactByErrors;
     }
 
-    // The blend of 8 lanes of colour over base with the span's one amount, exactly.
+    // The blend of 8 lanes of colour over base with the span's one amount, exactly. Where
+    // the float sum lands below a multiple of 255 it is floor((S - 1) / 255), so S is
+    // lowered by one wherever Ea c + Er b < 0 (which needs S > 0) before dividing.
     QM_AVX2_INLINE __m256i blendLanes(__m256i C, __m256i B) const {
         const __m256i zero = _mm256_setzero_si256();
-        const __m256i div255 = _mm256_set1_epi16((short)0x8081), k255 = _mm256_set1_epi16(255);
+        const __m256i div255 = _mm256_set1_epi16((short)0x8081);
         __m256i q[2];
         for (int h = 0; h < 2; ++h) {
             const __m256i c = h ? _mm256_unpackhi_epi8(C, zero) : _mm256_unpacklo_epi8(C, zero);
             const __m256i b = h ? _mm256_unpackhi_epi8(B, zero) : _mm256_unpacklo_epi8(B, zero);
-            const __m256i s = _mm256_add_epi16(_mm256_mullo_epi16(h ? amountHi : amountLo, c),
-                                               _mm256_mullo_epi16(h ? restHi : restLo, b));
-            q[h] = _mm256_srli_epi16(_mm256_mulhi_epu16(s, div255), 7);
-            // Where 255 divides S the float sum may land just below it; which bytes those are
-            // is hard to predict, so no branch on it.
-            if (exactMode == ExactAlways) continue;
-            const __m256i exact = _mm256_cmpeq_epi16(s, _mm256_mullo_epi16(q[h], k255));
-            __m256i below;
+            __m256i s = _mm256_add_epi16(_mm256_mullo_epi16(h ? amountHi : amountLo, c),
+                                         _mm256_mullo_epi16(h ? restHi : restLo, b));
             if (exactMode == ExactBySign) {
-                below = _mm256_cmpgt_epi16(zero, _mm256_sign_epi16(_mm256_sub_epi16(c, b), errorSigns));
-            } else {
+                s = _mm256_add_epi16(s, _mm256_cmpgt_epi16(zero, _mm256_sign_epi16(_mm256_sub_epi16(c, b), errorSigns)));
+            } else if (exactMode == ExactByErrors) {
                 const __m256i below0 = _mm256_cmpgt_epi32(zero, _mm256_madd_epi16(_mm256_unpacklo_epi16(c, b), errors));
                 const __m256i below1 = _mm256_cmpgt_epi32(zero, _mm256_madd_epi16(_mm256_unpackhi_epi16(c, b), errors));
-                below = _mm256_packs_epi32(below0, below1);
+                s = _mm256_add_epi16(s, _mm256_packs_epi32(below0, below1));
             }
-            q[h] = _mm256_add_epi16(q[h], _mm256_and_si256(exact, below));
+            q[h] = _mm256_srli_epi16(_mm256_mulhi_epu16(s, div255), 7);
         }
         return _mm256_packus_epi16(q[0], q[1]);
     }

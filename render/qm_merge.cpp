@@ -701,10 +701,12 @@ struct AvxSpan {
         const uint32_t m2 =
             (uint32_t)_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)(p + 64)), green2));
         if ((m0 & m1 & m2) == 0xFFFFFFFFu) return AllGreen;
-        // A pixel is green where all three of its bytes are: bits 3k, 3k + 1 and 3k + 2.
-        const unsigned __int128 m = (unsigned __int128)m0 | (unsigned __int128)m1 << 32 | (unsigned __int128)m2 << 64;
-        const unsigned __int128 lead = (unsigned __int128)0x24924924ull << 64 | 0x9249249249249249ull;
-        return (m & (m >> 1) & (m >> 2) & lead) == 0 ? NoGreen : Mixed;
+        // A pixel is green where all three of its bytes are: bits 3k, 3k + 1 and 3k + 2 of
+        // the 96 bits, held in two words (lo: bits 0-63, hi: 64-95).
+        const uint64_t lo = (uint64_t)m0 | (uint64_t)m1 << 32, hi = m2;
+        const uint64_t lo1 = lo >> 1 | hi << 63, lo2 = lo >> 2 | hi << 62;
+        const uint64_t greenLo = lo & lo1 & lo2 & 0x9249249249249249ull, greenHi = hi & (hi >> 1) & (hi >> 2) & 0x24924924ull;
+        return (greenLo | greenHi) == 0 ? NoGreen : Mixed;
     }
 
     // Bit k set where index k of the 32 at p is key green in L; false when L has too many

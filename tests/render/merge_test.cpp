@@ -201,6 +201,29 @@ TEST(Merge, MatchesThePlainMergeOnGeneratedFrames) {
             }
 }
 
+// A run of a 24-bit layer that is opaque but for one pixel: that pixel shows what lies below,
+// wherever in the run it sits.
+TEST(Merge, OneTransparentPixelInARunShowsWhatIsBelow) {
+    const int W = 64, H = 2;
+    for (int layer : {2, 3, 4, 7})
+        for (int hole = 0; hole < W; ++hole) {
+            SCOPED_TRACE(testing::Message() << "layer " << layer << " hole " << hole);
+            Compositor c;
+            ASSERT_TRUE(c.init(W, H, nullptr));
+            auto ground = makeI8(W, H);
+            ASSERT_TRUE(c.layer(0)->drawImage(0, 0, ground.get(), c.mask()));
+            auto picture = makeBgr(W, H, [](int x, int y) { return Bgr{(uint8_t)(200 - x), 7, (uint8_t)(y + 1)}; });
+            std::memcpy(picture->pixels + 3 * hole, kGreen.data(), 3);
+            ASSERT_TRUE(c.layer(layer)->drawImage(0, 0, picture.get(), c.mask()));
+            std::memset(c.mask()->bytes, 1, (size_t)W * H);
+            c.compose();
+            for (int x = 0; x < W; ++x) {
+                const Bgr want = x == hole ? layerColour(c.layer(0), x, 0) : Bgr{(uint8_t)(200 - x), 7, 1};
+                ASSERT_EQ(compositeAt(c, x, 0), want) << "pixel " << x;
+            }
+        }
+}
+
 // One amount over whole runs, as under a dialog box: every amount in every channel, over
 // every colour and base, through compose.
 TEST(Merge, RunsOfOneAmountBlendEveryInputExactly) {

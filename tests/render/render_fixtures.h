@@ -50,7 +50,7 @@ inline std::unique_ptr<QM_Image_I8> makeI8(int w, int h, bool withPalette = true
 
 // The colour a layer shows at (x, y), through its palette for indexed layers.
 inline Bgr layerColour(QM_Layer* layer, int x, int y) {
-    QM_QuilmarImage* img = layer->image();
+    QM_QuilmarImage* img = layer->imageForReading();
     size_t i = (size_t)y * img->width + x;
     const uint8_t* p = img->kind == QM_IMAGE_I8 ? img->Palette() + img->pixels[i] * 3 : img->pixels + i * 3;
     return Bgr{p[0], p[1], p[2]};

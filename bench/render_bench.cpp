@@ -15,10 +15,13 @@ namespace {
 
 constexpr int W = 480, H = 272;
 
-// A frame shaped like the game's: a background in layer 0, the skin frame in layer 1 (opaque
-// border, transparent middle), a role and a CG picture in layers 2 and 4, the dialog box's
-// blend in layers 5 and 6 over the lower third, a few buttons in layer 7.
-void fillLayers(Compositor& c, bool backgroundOnly = false) {
+// Frames shaped like the game's. A scene: a background in layer 0, the skin frame in layer 1
+// (opaque border, transparent middle), a role and a CG picture in layers 2 and 4, the dialog
+// box's blend in layers 5 and 6 over a third of the frame, a few buttons in layer 7. A page:
+// background, skin, a page picture in layer 3 and the buttons. And a background alone.
+enum Frame { SceneFrame, BackgroundFrame, PageFrame };
+
+void fillLayers(Compositor& c, Frame frame = SceneFrame) {
     auto indexed = [](int w, int h, auto index, auto palette) {
         auto img = std::make_unique<QM_Image_I8>();
         img->Create(w, h, nullptr);
@@ -44,11 +47,21 @@ void fillLayers(Compositor& c, bool backgroundOnly = false) {
     QM_ChangeMask* m = c.mask();
     auto ground = indexed(W, H, [](int x, int y) { return 1 + (x / 8 + y / 8) % 200; }, greenAt0);
     c.layer(0)->drawImage(0, 0, ground.get(), m);
-    if (backgroundOnly) return;
+    if (frame == BackgroundFrame) return;
     auto skin = indexed(
         W, H, [](int x, int y) { return (x < 12 || x >= W - 12 || y < 12 || y >= H - 30) ? 1 + (x + y) % 50 : 0; },
         greenAt0);
     c.layer(1)->drawImage(0, 0, skin.get(), m);
+    auto button = colour(48, 24, [](int x, int, uint8_t* p) { p[0] = 200, p[1] = (uint8_t)(x * 4), p[2] = 30; });
+    for (int i = 0; i < 6; ++i) c.layer(7)->drawImage(20 + i * 70, H - 28, button.get(), m);
+    if (frame == PageFrame) {
+        auto picture = colour(300, 180, [](int x, int y, uint8_t* p) {
+            bool line = x % 43 == 0 || y % 30 == 0;  // a grid of days
+            p[0] = line ? 60 : 230, p[1] = line ? 60 : (uint8_t)(200 + y / 6), p[2] = line ? 60 : 240;
+        });
+        c.layer(3)->drawImage(90, 40, picture.get(), m);
+        return;
+    }
     auto role = colour(160, 220, [](int x, int y, uint8_t* p) {
         bool in = (x - 80) * (x - 80) + (y - 110) * (y - 110) / 2 < 70 * 70;
         p[0] = in ? (uint8_t)x : 0, p[1] = in ? (uint8_t)y : 255, p[2] = in ? 90 : 0;
@@ -62,15 +75,13 @@ void fillLayers(Compositor& c, bool backgroundOnly = false) {
     c.layer(5)->drawImage(20, 14, amount.get(), m);
     auto box = indexed(W - 40, 80, [](int x, int y) { return 1 + (x + 3 * y) % 100; }, greenAt0);
     c.layer(6)->drawImage(20, 14, box.get(), m);
-    auto button = colour(48, 24, [](int x, int, uint8_t* p) { p[0] = 200, p[1] = (uint8_t)(x * 4), p[2] = 30; });
-    for (int i = 0; i < 6; ++i) c.layer(7)->drawImage(20 + i * 70, H - 28, button.get(), m);
 }
 
-// Argument 0: the game-like frame; 1: only the background layer (every pixel reads all layers).
+// Argument: the frame (0 scene, 1 background alone, 2 page).
 void BM_ComposeFullFrame(benchmark::State& state) {
     Compositor c;
     c.init(W, H, nullptr);
-    fillLayers(c, state.range(0) == 1);
+    fillLayers(c, (Frame)state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         std::memset(c.mask()->bytes, 1, (size_t)W * H);
@@ -81,14 +92,14 @@ void BM_ComposeFullFrame(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * (int64_t)W * H * (4 * 3 + 4));
 }
-BENCHMARK(BM_ComposeFullFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComposeFullFrame)->Arg(SceneFrame)->Arg(BackgroundFrame)->Arg(PageFrame)->Unit(benchmark::kMicrosecond);
 
 // The merge itself by each path (0 portable, 1 SSE2, 2 AVX2; a path the processor lacks runs
-// the next narrower one), over the same two frames.
+// the next narrower one), over the same frames, without the rows the layers painted.
 void BM_MergePath(benchmark::State& state) {
     Compositor c;
     c.init(W, H, nullptr);
-    fillLayers(c, state.range(1) == 1);
+    fillLayers(c, (Frame)state.range(1));
     QM_MergeSources S;
     S.l2 = c.layer(2)->image()->pixels;
     S.l3 = c.layer(3)->image()->pixels;
@@ -112,7 +123,7 @@ void BM_MergePath(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * (int64_t)W * H * (4 * 3 + 4));
 }
-BENCHMARK(BM_MergePath)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MergePath)->ArgsProduct({{0, 1, 2}, {SceneFrame, BackgroundFrame, PageFrame}})->Unit(benchmark::kMicrosecond);
 
 // What most frames cost in the game: one control redrawn (a 48 x 24 button at an odd column),
 // the rest of the mask clear.

@@ -1,5 +1,6 @@
 // CPU the real game burns while it idles on the calendar page of a desktop (Xvfb, GTK
-// driver): utime + stime of the process over 10 s of wall time, after 2 s to settle.
+// driver): utime + stime of the process over 10 s of wall time, after 2 s to settle;
+// also the scheduler's run time of its threads over the same span, which has no 10 ms steps.
 // Run by hand: game_idle [--game-dir=DIR]; DIR defaults to the build's game folder.
 #include <benchmark/benchmark.h>
 #include <windows.h>
@@ -28,6 +29,7 @@ namespace {
 
 std::string gGameDir = QM_GAME_DIR;
 double gIdlePercent = -1;
+double gRunPercent = -1;  // the same from the scheduler's run time, without the 10 ms steps
 
 constexpr double kGoalPercent = 0.5;
 
@@ -59,6 +61,21 @@ bool gameWindowShown(Display* x) {
     }
     if (children) XFree(children);
     return found;
+}
+
+// Run time of every thread of a process as the scheduler counts it, in seconds (what
+// utime + stime are made from, to the nanosecond); negative when it is gone or the
+// kernel keeps no such count.
+double runSeconds(pid_t pid) {
+    std::error_code ec;
+    double total = 0;
+    bool any = false;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream in(task.path() / "schedstat");
+        unsigned long long ns = 0;
+        if (in >> ns) total += double(ns) / 1e9, any = true;
+    }
+    return any ? total : -1;
 }
 
 // utime + stime of a process, in seconds; negative when it is gone.
@@ -125,10 +142,10 @@ void GameIdle(benchmark::State& state) {
     pause(2);
 
     for (auto _ : state) {
-        double cpu0 = cpuSeconds(pid);
+        double cpu0 = cpuSeconds(pid), run0 = runSeconds(pid);
         double t0 = now();
         pause(10);
-        double cpu1 = cpuSeconds(pid);
+        double cpu1 = cpuSeconds(pid), run1 = runSeconds(pid);
         double wall = now() - t0;
         state.SetIterationTime(wall);
         if (cpu0 < 0 || cpu1 < 0) {
@@ -136,10 +153,12 @@ void GameIdle(benchmark::State& state) {
             break;
         }
         gIdlePercent = 100.0 * (cpu1 - cpu0) / wall;
+        if (run0 >= 0 && run1 >= run0) gRunPercent = 100.0 * (run1 - run0) / wall;
     }
     stop(pid);
     if (gIdlePercent >= 0) {
         state.counters["idle_cpu_percent"] = gIdlePercent;
+        if (gRunPercent >= 0) state.counters["run_time_percent"] = gRunPercent;
         state.counters["goal_percent"] = kGoalPercent;
     }
 }
@@ -162,5 +181,6 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     if (gIdlePercent < 0) return 1;
     std::printf("idle CPU: %.2f %% of one core (goal <= %.1f %%)\n", gIdlePercent, kGoalPercent);
+    if (gRunPercent >= 0) std::printf("scheduler run time: %.3f %% of one core\n", gRunPercent);
     return 0;
 }

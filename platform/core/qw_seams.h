@@ -39,6 +39,12 @@ cairo_region_t* qw_window_take_update(HWND hwnd);
 void qw_log_text(HWND windowOrNull, const char* gbkText, int length, const RECT* rect, COLORREF colour,
                  UINT format);
 
+// ---- Caches (GDI) ----------------------------------------------------------------------
+// Font faces (one per set of LOGFONT values) and laid-out texts are kept for reuse; off,
+// every font is matched and every text shaped afresh, so tests can compare the two.
+// On by default.
+void qw_gdi_set_caching(bool on);
+
 // ---- Event log (anyone) --------------------------------------------------------------
 // One line of the user-visible event log (message boxes, dialogs, sounds, processes...),
 // printf-style, GBK or ASCII text; no trailing newline needed.

@@ -1,14 +1,25 @@
-// The desktop driver: top-level windows as GtkWindows, the surface painted in "draw",
-// shapes from the window region, waiting in GLib's main context.
+// The desktop driver: top-level windows as GtkWindows, the surface painted in "draw" (new
+// pixels of plain windows go straight to their X window), shapes from the window region,
+// waiting in GLib's main context, sleeping on its descriptors.
 #include "gtk_internal.h"
 
 #include "qw_hooks.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstring>
+#include <thread>
 #include <vector>
+
+#include <poll.h>
+#include <sys/epoll.h>
+#include <unistd.h>
+#include <time.h>
+
+// Last: Xlib's macros (None, Bool, Status) must not meet the declarations above.
+#include <gdk/gdkx.h>
 
 namespace qwgtk {
 
@@ -25,15 +36,29 @@ HWND g_grabbed = nullptr;  // transient window holding a pointer grab for the ca
 const gint64 kMoveSettleUs = 400000;
 
 // Idle passes of the program's loop (about 100 a second) skip GLib while nothing can be
-// waiting: none of the descriptors it polled is ready, no source is due and we asked GTK
-// for nothing since. A full pass costs several system calls; this check costs one.
+// waiting: none of the descriptors it polled is ready, Xlib holds no event it read
+// meanwhile, no source is due and we asked GTK for nothing since. A full pass costs
+// several system calls; this check costs one at most.
 std::vector<GPollFD> g_idleFds;
 gint64 g_idleDue = 0;       // monotonic time the next pass must run by
-// Sources whose wish we cannot see (an Xlib buffer filled outside a pass) wait at most this.
-const gint64 kIdleSafetyUs = 50000;
+// Anything else we cannot see waits at most this.
+const gint64 kIdleSafetyUs = 500000;
+Display* g_xdisplay = nullptr;
+bool g_watchStale = true;  // a pass ran since the idle waits' watch on its descriptors was set up
+
+// Sleep on the GUI thread waits on the descriptors of the last pass instead of in
+// nanosleep: the same one system call, and a sleep that ends with none of them ready
+// tells the idle pass right after it that there is nothing to look at. Input arriving
+// between that sleep and the pass wakes the next sleep at once.
+std::thread::id g_guiThread;
+bool g_quietAfterSleep = false;
+gint64 g_quietAt = 0;  // when that sleep ended
 
 // GTK got work from us: the next idle pass runs in full.
-void kick() { g_idleDue = 0; }
+void kick() {
+    g_idleDue = 0;
+    g_quietAfterSleep = false;
+}
 
 void flushToCore() {
     if (!g_toCore.empty()) kick();  // the core may answer through GTK
@@ -131,6 +156,7 @@ gboolean onDraw(GtkWidget*, cairo_t* cr, gpointer data) {
     SIZE size{0, 0};
     cairo_surface_t* s = qw_window_surface(w->hwnd, &client, &size);
     if (!s) return FALSE;
+    w->painted = true;
     // GDI may have written the pixels directly: drop whatever cairo cached of them.
     cairo_surface_flush(s);
     cairo_surface_mark_dirty(s);
@@ -262,6 +288,7 @@ void drvWindowShown(HWND h, bool visible) {
     } else {
         gtk_widget_hide(w->window);
         w->realX = INT32_MIN;
+        w->painted = false;
     }
 }
 
@@ -275,7 +302,10 @@ void drvWindowMoved(HWND h, const RECT* wr, const RECT* cr) {
     w->cr = *cr;
     if (IsIconic(h)) return;  // minimized windows are hidden, their place is kept
     syncMenu(w);  // SetMenu arrives here: the client area changed
-    if (sized) applySize(w);
+    if (sized) {
+        w->painted = false;  // pixels go through GTK until it has painted the new size
+        applySize(w);
+    }
     applyPosition(w);
     for (auto& n : w->natives) childChanged(n.first, QW_CHILD_MOVED);
 }
@@ -286,6 +316,7 @@ void drvWindowRegion(HWND h, cairo_region_t* region) {
     if (!w) return;
     // The shape is in window coordinates: it applies where the whole window is shown.
     if (w->decorated) return;
+    w->painted = false;  // GTK sets the new shape up as it paints
     gtk_widget_shape_combine_region(w->window, region);
     gtk_widget_input_shape_combine_region(w->window, region);
     gtk_widget_queue_draw(w->area);
@@ -307,11 +338,68 @@ void drvText(HWND h, const char* gbk) {
     if (Win* w = find(h)) gtk_window_set_title(GTK_WINDOW(w->window), utf8(gbk).c_str());
 }
 
+// New pixels of a plain window (no frame, menu bar or native controls over its pixels)
+// go straight to its X window: the damaged rectangle only, with no GTK frame around it,
+// which costs far more than the copy. False when the window is no such window; GTK then
+// paints it. What GTK paints later (exposures) comes from the same surface.
+bool pushToX(Win* w, const RECT& r) {
+    // Only once GTK has painted the window since it was shown: by then its shape and
+    // everything else GTK sets up on showing are in place on the server.
+    if (!w->painted || w->decorated || w->menubar || !w->natives.empty() || !gtk_widget_get_mapped(w->window))
+        return false;
+    GdkWindow* gw = gtk_widget_get_window(w->window);
+    if (!gw || !GDK_IS_X11_WINDOW(gw) || gdk_window_get_scale_factor(gw) != 1) return false;
+    // Our pixels are 0x00RRGGBB words: the window must take them as they are (and have no
+    // alpha channel for the unused byte to land in).
+    Visual* visual = GDK_VISUAL_XVISUAL(gdk_window_get_visual(gw));
+    int depth = gdk_visual_get_depth(gdk_window_get_visual(gw));
+    if (!visual || depth != 24 || visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 ||
+        visual->blue_mask != 0xFF)
+        return false;
+    int ax = 0, ay = 0;
+    if (!gtk_widget_translate_coordinates(w->area, w->window, 0, 0, &ax, &ay)) return false;
+    cairo_surface_t* s = qw_window_surface(w->hwnd, nullptr, nullptr);
+    if (!s) return false;
+    int sw = cairo_image_surface_get_width(s), sh = cairo_image_surface_get_height(s);
+    int x0 = std::max<int>(r.left, 0), y0 = std::max<int>(r.top, 0);
+    int x1 = std::min<int>(r.right, sw), y1 = std::min<int>(r.bottom, sh);
+    if (x0 >= x1 || y0 >= y1) return true;
+    Display* dpy = GDK_WINDOW_XDISPLAY(gw);
+    ::Window xid = GDK_WINDOW_XID(gw);
+    if (!w->xgc || w->xgcXid != xid) {
+        if (w->xgc) XFreeGC(dpy, static_cast<GC>(w->xgc));
+        w->xgc = XCreateGC(dpy, xid, 0, nullptr);
+        w->xgcXid = xid;
+    }
+    cairo_surface_flush(s);
+    XImage image{};
+    image.width = sw;
+    image.height = sh;
+    image.format = ZPixmap;
+    image.data = reinterpret_cast<char*>(cairo_image_surface_get_data(s));
+    // The words as they lie in memory.
+    image.byte_order = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst;
+    image.bitmap_unit = 32;
+    image.bitmap_bit_order = LSBFirst;
+    image.bitmap_pad = 32;
+    image.depth = depth;
+    image.bytes_per_line = cairo_image_surface_get_stride(s);
+    image.bits_per_pixel = 32;
+    image.red_mask = visual->red_mask;
+    image.green_mask = visual->green_mask;
+    image.blue_mask = visual->blue_mask;
+    if (!XInitImage(&image)) return false;
+    XPutImage(dpy, xid, static_cast<GC>(w->xgc), &image, x0, y0, ax + x0, ay + y0, x1 - x0, y1 - y0);
+    XFlush(dpy);
+    return true;
+}
+
 void drvPixels(HWND h, const RECT* r) {
-    kick();
     Win* w = find(h);
     if (!w) return;
     if (!w->natives.empty()) nativesRepainted(w, r);
+    if (w->shown && r && pushToX(w, *r)) return;
+    kick();
     if (!w->shown) return;
     if (!r) {
         gtk_widget_queue_draw(w->area);
@@ -407,15 +495,116 @@ bool idlePass() {
     if (ready) g_main_context_dispatch(ctx);
     g_main_context_release(ctx);
     g_idleFds.resize(n);
+    g_watchStale = true;
     gint64 now = g_get_monotonic_time();
     g_idleDue = ready ? 0 : now + std::min<gint64>(timeout < 0 ? kIdleSafetyUs : (gint64)timeout * 1000, kIdleSafetyUs);
     return ready;
 }
 
-bool idleQuiet() {
-    if (g_idleFds.empty() || g_get_monotonic_time() >= g_idleDue) return false;
+// GLib's monotonic clock, in microseconds.
+gint64 microseconds(const struct timespec& t) { return (gint64)t.tv_sec * 1000000 + t.tv_nsec / 1000; }
+
+// Our waits watch GLib's descriptors themselves, through an epoll set that follows the
+// descriptors of the last pass: waiting on it costs what a plain sleep costs, where
+// poll() sets up and takes down a watch on every descriptor each time.
+int g_epoll = -1;
+std::map<int, uint32_t> g_watched;  // descriptor -> events in the set
+
+bool watchIdleFds() {
+    if (!g_watchStale) return g_epoll >= 0;
+    g_watchStale = false;
+    std::map<int, uint32_t> wanted;  // GLib may list a descriptor twice
+    for (const GPollFD& f : g_idleFds) {
+        if (f.fd < 0) continue;
+        // G_IO_IN, G_IO_OUT, G_IO_PRI, G_IO_ERR and G_IO_HUP have poll()'s values, as epoll's do.
+        wanted[f.fd] |= f.events & (EPOLLIN | EPOLLOUT | EPOLLPRI | EPOLLERR | EPOLLHUP);
+    }
+    if (g_epoll >= 0 && wanted == g_watched) return true;
+    // Made anew: a descriptor closed meanwhile has left the set by itself.
+    if (g_epoll >= 0) close(g_epoll);
+    g_watched.clear();
+    g_epoll = epoll_create1(EPOLL_CLOEXEC);
+    if (g_epoll < 0) return false;
+    for (const auto& [fd, events] : wanted) {
+        struct epoll_event ev{};
+        ev.events = events;
+        ev.data.fd = fd;
+        if (epoll_ctl(g_epoll, EPOLL_CTL_ADD, fd, &ev) != 0) {
+            close(g_epoll);
+            g_epoll = -1;
+            return false;
+        }
+    }
+    g_watched = std::move(wanted);
+    return true;
+}
+
+// Whether any descriptor of the last pass becomes ready within timeoutMs: > 0 ready,
+// 0 not, < 0 failed (errno).
+int waitIdleFds(int timeoutMs) {
+    if (watchIdleFds()) {
+        struct epoll_event ev[4];
+        return epoll_wait(g_epoll, ev, 4, timeoutMs);
+    }
+    // GPollFD is struct pollfd on Unix.
+    static_assert(sizeof(GPollFD) == sizeof(struct pollfd));
     for (GPollFD& f : g_idleFds) f.revents = 0;
-    return g_poll(g_idleFds.data(), (guint)g_idleFds.size(), 0) == 0;
+    return poll(reinterpret_cast<struct pollfd*>(g_idleFds.data()), g_idleFds.size(), timeoutMs);
+}
+
+bool idleQuiet() {
+    bool slept = g_quietAfterSleep;
+    g_quietAfterSleep = false;
+    if (g_idleFds.empty()) return false;
+    // Right after a sleep in which nothing arrived, the sleep's end stands for now: it has
+    // just watched every descriptor, and Xlib has read nothing since the last pass (every
+    // entry that has GTK talk to the server kicks).
+    if (slept) return g_quietAt < g_idleDue;
+    if (g_get_monotonic_time() >= g_idleDue) return false;
+    // Events Xlib read from the connection while answering a request do not make it
+    // readable again; they wait in Xlib's queue.
+    if (g_xdisplay && XQLength(g_xdisplay) > 0) return false;
+    return waitIdleFds(0) == 0;
+}
+
+void sleepUntil(const struct timespec& end) {
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &end, nullptr) == EINTR) {
+    }
+}
+
+void drvSleep(DWORD ms) {
+    if (ms == 0) {
+        sched_yield();
+        return;
+    }
+    struct timespec now, end;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    end = now;
+    end.tv_sec += ms / 1000;
+    end.tv_nsec += (long)(ms % 1000) * 1000000L;
+    if (end.tv_nsec >= 1000000000L) end.tv_sec++, end.tv_nsec -= 1000000000L;
+    // Other threads, and the GUI thread before the first pass, just sleep.
+    if (std::this_thread::get_id() != g_guiThread || g_idleFds.empty()) {
+        sleepUntil(end);
+        return;
+    }
+    long long left = (long long)ms * 1000000LL;
+    for (;;) {
+        // Whole milliseconds, rounded up: the wait never ends before its time is out.
+        int n = waitIdleFds((int)std::min<long long>((left + 999999) / 1000000, INT_MAX));
+        if (n == 0) break;
+        if (n > 0 || errno != EINTR) {
+            // Something arrived: the next pass runs in full; sleep out the rest.
+            kick();
+            sleepUntil(end);
+            return;
+        }
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        left = (long long)(end.tv_sec - now.tv_sec) * 1000000000LL + (end.tv_nsec - now.tv_nsec);
+        if (left <= 0) break;
+    }
+    g_quietAfterSleep = true;
+    g_quietAt = microseconds(end);
 }
 
 void drvIdle() {
@@ -444,6 +633,24 @@ void drvWake() {
     g_main_context_wakeup(nullptr);
 }
 
+// The entries other parts of the driver serve: they work through GTK too.
+void drvChildChanged(HWND child, QwChildChange change) {
+    kick();
+    childChanged(child, change);
+}
+
+void drvTrayChanged(QwTrayAction action, HWND hwnd, UINT id, const char* gbkTip) {
+    kick();
+    trayChanged(action, hwnd, id, gbkTip);
+}
+
+bool drvChooseFile(HWND owner, bool save, const char* filter, char* out, size_t outSize) {
+    kick();
+    bool chosen = chooseFile(owner, save, filter, out, outSize);
+    kick();
+    return chosen;
+}
+
 const QwDriver g_driver = {
     "gtk",
     drvWindowCreated,
@@ -454,14 +661,14 @@ const QwDriver g_driver = {
     drvZOrder,
     drvText,
     drvPixels,
-    childChanged,
+    drvChildChanged,
     drvCapture,
     drvCursor,
-    trayChanged,
+    drvTrayChanged,
     drvWait,
     drvIdle,
     drvDesktop,
-    chooseFile,
+    drvChooseFile,
     nullptr,
     nullptr,
     drvWake,
@@ -470,6 +677,7 @@ const QwDriver g_driver = {
 }  // namespace
 
 Win::~Win() {
+    if (xgc) XFreeGC(gdk_x11_get_default_xdisplay(), static_cast<GC>(xgc));
     dropNatives(this);
     if (im) g_object_unref(im);
     if (window) {
@@ -510,6 +718,11 @@ bool qw_gtk_start(int* argc, char*** argv) {
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(argc, argv)) return false;
     qw_set_driver(&qwgtk::g_driver);
+    qwgtk::g_guiThread = std::this_thread::get_id();
+    GdkDisplay* display = gdk_display_get_default();
+    if (display && GDK_IS_X11_DISPLAY(display)) qwgtk::g_xdisplay = gdk_x11_display_get_xdisplay(display);
+    static const QwTimeHooks sleepOnly{nullptr, nullptr, qwgtk::drvSleep, nullptr};
+    qw_set_time_hooks(&sleepOnly);
     return true;
 }
 

@@ -35,6 +35,9 @@ struct Win {
     HMENU menu = nullptr;
     bool shown = false;
     std::map<HWND, Native*> natives;  // owned, freed by dropNatives
+    bool painted = false;  // GTK drew the window since it was last shown
+    void* xgc = nullptr;            // Xlib GC for pixels pushed straight to the X window
+    unsigned long xgcXid = 0;       // the X window it was made for
     ~Win();
 };
 

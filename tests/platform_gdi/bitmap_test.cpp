@@ -3,6 +3,7 @@
 #include "gdi_fixture.h"
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -91,7 +92,28 @@ INSTANTIATE_TEST_SUITE_P(Layouts, DibRoundTrip,
                          ::testing::Values(RoundTrip{1, 1, 24, false, false}, RoundTrip{3, 2, 24, false, false},
                                            RoundTrip{5, 7, 24, true, false}, RoundTrip{7, 3, 24, false, true},
                                            RoundTrip{6, 5, 32, false, false}, RoundTrip{5, 4, 32, true, true},
-                                           RoundTrip{480, 4, 24, false, true}));
+                                           RoundTrip{480, 4, 24, false, true}, RoundTrip{2, 3, 24, true, true},
+                                           RoundTrip{4, 2, 24, false, false}, RoundTrip{8, 3, 24, true, false},
+                                           RoundTrip{9, 2, 24, false, true}, RoundTrip{13, 3, 24, true, true}));
+
+// 24-bit rows read from any column, as blits straight from a DIB do: every start and
+// width across the four-pixel groups a row is read in.
+TEST(Dib, TwentyFourBitRowsFromAnyColumn) {
+    const int W = 11, H = 2;
+    std::vector<BYTE> bits = makeDib(W, H, 24, true);
+    BITMAPINFO bi = infoFor(W, H, 24, true);
+    for (int from = 0; from < W; from++) {
+        for (int width = 1; from + width <= W; width++) {
+            MemCanvas c(W, H, RGB(1, 2, 3));
+            ASSERT_EQ(SetDIBitsToDevice(c.dc, 0, 0, width, H, from, 0, 0, H, bits.data(), &bi, DIB_RGB_COLORS), H);
+            auto px = c.pixels();
+            for (int y = 0; y < H; y++)
+                for (int x = 0; x < W; x++)
+                    ASSERT_EQ(px[static_cast<size_t>(y) * W + x], x < width ? colourAt(from + x, y) : RGB(1, 2, 3))
+                        << "from " << from << " width " << width << " at " << x << "," << y;
+        }
+    }
+}
 
 TEST(Dib, ReadsPalettedAndSixteenBitSources) {
     // 8-bit: 2x2 with a four-colour palette; 16-bit 5-5-5: white and pure blue.
@@ -262,6 +284,74 @@ TEST(Bitmap, FreshMemoryDcMakesMonochromeBitmaps) {
     DeleteObject(light);
     DeleteObject(dark);
     DeleteDC(mem);
+}
+
+// Bitmaps reuse the memory of deleted bitmaps of their size: whatever the old one held,
+// a new bitmap is black where nothing was put, and holds exactly what was put elsewhere.
+TEST(Bitmap, NewBitmapsNeverShowAnOldBitmapsPixels) {
+    const int W = 24, H = 6;
+    HDC screen = GetDC(nullptr);
+    auto leaveWhite = [&](int w, int h) {
+        // A bitmap of that size, painted white and deleted: its memory is there to reuse.
+        HBITMAP b = CreateCompatibleBitmap(screen, w, h);
+        HDC dc = CreateCompatibleDC(screen);
+        HGDIOBJ old = SelectObject(dc, b);
+        RECT r{0, 0, w, h};
+        FillRect(dc, &r, (HBRUSH)GetStockObject(WHITE_BRUSH));
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(b);
+    };
+    // Reads a bitmap back, rows from the top.
+    auto read = [&](HBITMAP b) {
+        BITMAPINFO bi = infoFor(W, H, 32, true);
+        std::vector<DWORD> px(static_cast<size_t>(W) * H, 0xFF00FF);
+        EXPECT_EQ(GetDIBits(screen, b, 0, H, px.data(), &bi, DIB_RGB_COLORS), H);
+        return px;
+    };
+    const int dibW = W - 5, dibH = H - 2;  // a source smaller than the bitmap
+    std::vector<BYTE> small = makeDib(dibW, dibH, 24, false);
+    BITMAPINFO smallInfo = infoFor(dibW, dibH, 24, false);
+    std::vector<BYTE> full = makeDib(W, H, 24, true);
+    BITMAPINFO fullInfo = infoFor(W, H, 24, true);
+    BITMAPINFOHEADER size = infoFor(W, H, 24, false).bmiHeader;
+    struct Case {
+        const char* what;
+        std::function<HBITMAP()> make;
+        std::function<DWORD(int x, int y)> expect;  // 0x00RRGGBB
+    } cases[] = {
+        {"compatible bitmap", [&] { return CreateCompatibleBitmap(screen, W, H); },
+         [](int, int) { return DWORD(0); }},
+        {"DIB bitmap without bits", [&] { return CreateDIBitmap(screen, &size, 0, nullptr, nullptr, 0); },
+         [](int, int) { return DWORD(0); }},
+        {"DIB bitmap from all its rows",
+         [&] { return CreateDIBitmap(screen, &size, CBM_INIT, full.data(), &fullInfo, DIB_RGB_COLORS); },
+         [](int x, int y) {
+             COLORREF c = colourAt(x, y);
+             return DWORD((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+         }},
+        {"DIB bitmap from a smaller picture",
+         [&] { return CreateDIBitmap(screen, &size, CBM_INIT, small.data(), &smallInfo, DIB_RGB_COLORS); },
+         [&](int x, int y) {
+             // Bottom-up source rows: its last row lands on the bitmap's top row.
+             if (x >= dibW || y >= dibH) return DWORD(0);
+             COLORREF c = colourAt(x, y);
+             return DWORD((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+         }},
+    };
+    for (const auto& c : cases) {
+        leaveWhite(W, H);
+        leaveWhite(W, H);
+        HBITMAP b = c.make();
+        ASSERT_NE(b, nullptr) << c.what;
+        auto px = read(b);
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++)
+                ASSERT_EQ(px[static_cast<size_t>(y) * W + x] & 0xFFFFFF, c.expect(x, y))
+                    << c.what << " at " << x << "," << y;
+        DeleteObject(b);
+    }
+    ReleaseDC(nullptr, screen);
 }
 
 }  // namespace

@@ -1,11 +1,19 @@
 // Fonts and text: Windows' height and width rules, DrawText placement and formats,
 // extents, GBK input. Checks look at where ink lands, not at exact glyph shapes.
 #include "gdi_fixture.h"
+#include "qw_seams.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace {
+
+int inkCountOf(const std::vector<COLORREF>& pixels, COLORREF background = RGB(241, 244, 250)) {
+    int n = 0;
+    for (COLORREF p : pixels) n += p != background;
+    return n;
+}
 
 HFONT makeFont(int height, int width = 0, int weight = FW_NORMAL, const char* face = "宋体") {
     return CreateFontA(height, width, 0, 0, weight, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
@@ -309,6 +317,104 @@ TEST(ExtTextOut, OpaqueRectangleAndClipping) {
     EXPECT_EQ(ink.right, 30);
     EXPECT_EQ(ink.bottom, 30);
     EXPECT_EQ(GetPixel(t.c.dc, 29, 29), RGB(0, 255, 0));
+}
+
+// With its caches (font faces, laid-out and rasterised texts) the layer draws exactly
+// what it draws matching every font and shaping every text afresh; and each case differs
+// from the one before in one thing, so a text, font, rectangle, format or colour served
+// from what came before shows up.
+TEST(TextCache, DrawsWhatDrawingAfreshDraws) {
+    struct Case {
+        const char* face;
+        int height, width, weight;
+        bool underline;
+        const char* text;
+        RECT rect;
+        UINT format;
+        COLORREF colour;
+        int bkMode;
+    };
+    const RECT cell{3, 2, 70, 34}, wide{0, 0, 90, 40};
+    const Case cases[] = {
+        {"宋体", 15, 7, FW_BOLD, false, "初一", cell, 0, RGB(40, 60, 200), TRANSPARENT},
+        {"宋体", 15, 7, FW_BOLD, false, "初二", cell, 0, RGB(40, 60, 200), TRANSPARENT},
+        {"宋体", 16, 7, FW_BOLD, false, "初二", cell, 0, RGB(40, 60, 200), TRANSPARENT},
+        {"宋体", 16, 9, FW_BOLD, false, "初二", cell, 0, RGB(40, 60, 200), TRANSPARENT},
+        {"微软雅黑", 16, 9, FW_BOLD, false, "初二", cell, 0, RGB(40, 60, 200), TRANSPARENT},
+        {"微软雅黑", 16, 9, FW_NORMAL, false, "初二", cell, 0, RGB(40, 60, 200), TRANSPARENT},
+        {"微软雅黑", 16, 9, FW_NORMAL, true, "初二", cell, 0, RGB(40, 60, 200), TRANSPARENT},
+        {"微软雅黑", 16, 9, FW_NORMAL, true, "初二", cell, 0, RGB(200, 30, 10), TRANSPARENT},
+        {"微软雅黑", 16, 9, FW_NORMAL, true, "初二", cell, 0, RGB(200, 30, 10), OPAQUE},
+        {"微软雅黑", 16, 9, FW_NORMAL, false, "初二", {20, 2, 70, 34}, 0, RGB(200, 30, 10), OPAQUE},
+        {"微软雅黑", 16, 9, FW_NORMAL, false, "初二", cell, DT_CENTER | DT_VCENTER | DT_SINGLELINE, 0, TRANSPARENT},
+        {"微软雅黑", 16, 9, FW_NORMAL, false, "初二", cell, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE, 0, TRANSPARENT},
+        {"黑体", -14, 0, FW_NORMAL, false, "很长很长的一行文字", {0, 0, 60, 40}, DT_WORDBREAK, 0, TRANSPARENT},
+        {"黑体", -14, 0, FW_NORMAL, false, "很长很长的一行文字", wide, DT_WORDBREAK, 0, TRANSPARENT},
+        {"黑体", -14, 0, FW_NORMAL, false, "很长很长的一行文字", wide, 0, 0, TRANSPARENT},
+        {"黑体", -14, 0, FW_NORMAL, false, "&Open a&&b", wide, 0, 0, TRANSPARENT},
+        {"黑体", -14, 0, FW_NORMAL, false, "&Open a&&b", wide, DT_NOPREFIX, 0, TRANSPARENT},
+        {"黑体", -14, 0, FW_NORMAL, false, "&Open a&&b", wide, DT_HIDEPREFIX, 0, TRANSPARENT},
+        {"黑体", -14, 0, FW_NORMAL, false, "一\r\n二", wide, 0, 0, TRANSPARENT},
+        {"黑体", -14, 0, FW_NORMAL, false, "一\r\n二", wide, DT_SINGLELINE, 0, TRANSPARENT},
+        {"黑体", -14, 0, FW_NORMAL, false, "a\tb", wide, 0, 0, TRANSPARENT},
+        {"黑体", -14, 0, FW_NORMAL, false, "a\tb", wide, DT_EXPANDTABS, 0, TRANSPARENT},
+        {"黑体", -14, 0, FW_NORMAL, false, "a\tb", {1, 1, 20, 40}, DT_EXPANDTABS | DT_NOCLIP, 0, TRANSPARENT},
+    };
+    struct Drawn {
+        std::vector<COLORREF> pixels;
+        int height = 0;
+        RECT calc{};
+        SIZE extent{};
+        TEXTMETRICA tm{};
+        bool operator==(const Drawn& o) const {
+            return pixels == o.pixels && height == o.height && EqualRect(&calc, &o.calc) && extent.cx == o.extent.cx &&
+                   extent.cy == o.extent.cy && std::memcmp(&tm, &o.tm, sizeof tm) == 0;
+        }
+    };
+    auto draw = [](const Case& c) {
+        Drawn d;
+        MemCanvas canvas(100, 60, RGB(241, 244, 250));
+        HFONT font = CreateFontA(c.height, c.width, 0, 0, c.weight, FALSE, c.underline, FALSE, GB2312_CHARSET,
+                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                 c.face);
+        HGDIOBJ old = SelectObject(canvas.dc, font);
+        SetTextColor(canvas.dc, c.colour);
+        SetBkColor(canvas.dc, RGB(250, 250, 120));
+        SetBkMode(canvas.dc, c.bkMode);
+        RECT r = c.rect;
+        d.height = DrawTextA(canvas.dc, c.text, -1, &r, c.format);
+        d.calc = c.rect;
+        DrawTextA(canvas.dc, c.text, -1, &d.calc, c.format | DT_CALCRECT);
+        // One line through TextOut, and through ExtTextOut with its own advances.
+        TextOutA(canvas.dc, 2, 40, c.text, 2);
+        INT dx[4] = {9, 9, 9, 9};
+        ExtTextOutA(canvas.dc, 50, 40, 0, nullptr, c.text, 4, dx);
+        GetTextExtentPoint32A(canvas.dc, c.text, (int)std::strlen(c.text), &d.extent);
+        GetTextMetricsA(canvas.dc, &d.tm);
+        d.pixels = canvas.pixels();
+        SelectObject(canvas.dc, old);
+        DeleteObject(font);
+        return d;
+    };
+    struct CachingOnAtExit {
+        ~CachingOnAtExit() { qw_gdi_set_caching(true); }
+    } restore;
+    qw_gdi_set_caching(false);
+    std::vector<Drawn> afresh;
+    for (const Case& c : cases) afresh.push_back(draw(c));
+    EXPECT_GT(inkCountOf(afresh[0].pixels), 20);
+    qw_gdi_set_caching(true);
+    // Twice through: the second time everything comes from the caches.
+    for (int round = 0; round < 2; round++)
+        for (size_t i = 0; i < std::size(cases); i++)
+            EXPECT_TRUE(draw(cases[i]) == afresh[i]) << "case " << i << " (" << cases[i].text << "), round " << round;
+    // The cases really differ from each other: none is drawn like the one before it, but
+    // where only the face changed (machines may have one CJK font for all faces).
+    for (size_t i = 1; i < std::size(cases); i++) {
+        if (std::strcmp(cases[i].face, cases[i - 1].face) == 0) {
+            EXPECT_FALSE(afresh[i] == afresh[i - 1]) << "case " << i;
+        }
+    }
 }
 
 }  // namespace

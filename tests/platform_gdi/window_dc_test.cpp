@@ -1,11 +1,14 @@
 // DCs on windows: drawing reaches the window's surface at its client origin, children
 // are clipped to their client area, paint DCs to the update region, and DrawTextA is
 // logged for the headless `texts` line.
+#include "qw_driver.h"
 #include "qw_headless.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -117,6 +120,75 @@ TEST_F(WindowDc, DrawTextIsLoggedInScreenCoordinates) {
     EXPECT_EQ(texts[0].format, (UINT)(DT_CENTER | DT_SINGLELINE));
     EXPECT_EQ(texts[1].rect.left, 1);  // memory DCs keep DC coordinates
     EXPECT_EQ(texts[1].rect.bottom, 4);
+}
+
+// What the driver hears of new pixels, in window coordinates.
+std::vector<RECT> g_changed;
+void recordPixels(HWND, const RECT* r) { g_changed.push_back(r ? *r : RECT{-1, -1, -1, -1}); }
+
+// A program that copies its whole frame to the window for every change tells the driver
+// of the pixels that really changed only, and nothing when none did; other copies report
+// all they cover.
+TEST_F(WindowDc, CopiesToTheWindowReportOnlyChangedPixels) {
+    struct DriverBack {
+        const QwDriver* old = qw_driver();
+        ~DriverBack() { qw_set_driver(old); }
+    } back;
+    QwDriver recording = *back.old;
+    recording.pixelsChanged = recordPixels;
+    qw_set_driver(&recording);
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP frame = CreateCompatibleBitmap(screen, 60, 40);
+    HGDIOBJ oldFrame = SelectObject(mem, frame);
+    ReleaseDC(nullptr, screen);
+    auto fill = [&](RECT r, COLORREF c) {
+        HBRUSH b = CreateSolidBrush(c);
+        FillRect(mem, &r, b);
+        DeleteObject(b);
+    };
+    HDC dc = GetDC(top);
+    struct Step {
+        const char* what;
+        RECT change;  // painted into the frame before the copy; empty = nothing
+        COLORREF colour;
+        DWORD rop;
+        bool stretch;
+        std::vector<RECT> reported;
+    } steps[] = {
+        {"first copy", {0, 0, 60, 40}, RGB(0, 0, 200), SRCCOPY, false, {{0, 0, 60, 40}}},
+        {"same frame again", {}, 0, SRCCOPY, false, {}},
+        {"a blinking colon", {30, 10, 33, 12}, RGB(250, 250, 0), SRCCOPY, false, {{30, 10, 33, 12}}},
+        {"it goes again", {30, 10, 33, 12}, RGB(0, 0, 200), SRCCOPY, false, {{30, 10, 33, 12}}},
+        {"a spot elsewhere", {2, 3, 4, 5}, RGB(9, 9, 9), SRCCOPY, false, {{2, 3, 4, 5}}},
+        {"painted with what is there", {50, 30, 58, 38}, RGB(0, 0, 200), SRCCOPY, false, {}},
+        {"an inverting copy", {}, 0, SRCINVERT, false, {{0, 0, 60, 40}}},
+        {"a stretched copy", {}, 0, SRCCOPY, true, {{0, 0, 60, 40}}},
+    };
+    for (const Step& s : steps) {
+        if (!IsRectEmpty(&s.change)) fill(s.change, s.colour);
+        g_changed.clear();
+        if (s.stretch)
+            StretchBlt(dc, 0, 0, 60, 40, mem, 0, 0, 30, 20, s.rop);
+        else
+            BitBlt(dc, 0, 0, 60, 40, mem, 0, 0, s.rop);
+        ASSERT_EQ(g_changed.size(), s.reported.size()) << s.what;
+        for (size_t i = 0; i < g_changed.size(); i++)
+            EXPECT_TRUE(EqualRect(&g_changed[i], &s.reported[i]))
+                << s.what << ": " << g_changed[i].left << "," << g_changed[i].top << "," << g_changed[i].right << ","
+                << g_changed[i].bottom;
+        if (s.rop == SRCCOPY && !s.stretch) {
+            // What the window shows is the frame, everywhere.
+            for (int y = 0; y < 40; y++)
+                for (int x = 0; x < 60; x++)
+                    ASSERT_EQ(GetPixel(dc, x, y), GetPixel(mem, x, y)) << s.what << " " << x << "," << y;
+            EXPECT_EQ(qw_headless::pixel(131, 61), GetPixel(mem, 31, 11)) << s.what;
+        }
+    }
+    ReleaseDC(top, dc);
+    SelectObject(mem, oldFrame);
+    DeleteObject(frame);
+    DeleteDC(mem);
 }
 
 TEST_F(WindowDc, DestroyedWindowsGiveNoDc) {

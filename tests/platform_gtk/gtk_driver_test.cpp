@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,87 @@ TEST_F(GtkDriver, RealClicksArriveWithClientCoordinates) {
         DestroyWindow(h);
         pumpFor(100);
     }
+}
+
+// The game's own loop: one message per pass, then Sleep(10). Sleeping never comes short,
+// a real click arrives within a few passes, and what a whole-window BitBlt changes (a
+// small part, the rest equal) reaches the screen.
+TEST_F(GtkDriver, ASleepingLoopGetsInputAndShowsWhatItCopies) {
+    const int X = 260, Y = 300, W = 120, H = 80;
+    HWND h = make(0, WS_POPUP, X, Y, W, H);
+    ASSERT_TRUE(h);
+    ShowWindow(h, SW_SHOW);
+    UpdateWindow(h);
+    ASSERT_TRUE(shows(X + 60, Y + 40));
+
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP frame = CreateCompatibleBitmap(screen, W, H);
+    HGDIOBJ old = SelectObject(mem, frame);
+    ReleaseDC(nullptr, screen);
+    auto fill = [&](RECT r, COLORREF c) {
+        HBRUSH b = CreateSolidBrush(c);
+        FillRect(mem, &r, b);
+        DeleteObject(b);
+    };
+    auto present = [&] {
+        HDC dc = GetDC(h);
+        BitBlt(dc, 0, 0, W, H, mem, 0, 0, SRCCOPY);
+        ReleaseDC(h, dc);
+    };
+    // Passes of the loop until done() or the pass limit; false when it was reached.
+    auto loop = [&](const std::function<bool()>& done, int passes) {
+        for (int i = 0; i < passes; i++) {
+            MSG m;
+            if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&m);
+                DispatchMessageA(&m);
+            }
+            if (done()) return true;
+            DWORD before = GetTickCount();
+            Sleep(10);
+            EXPECT_GE(GetTickCount() - before, 10u) << "pass " << i;
+        }
+        return false;
+    };
+
+    const COLORREF ground = RGB(20, 120, 220), spot = RGB(250, 240, 10);
+    struct Step {
+        RECT area;  // what changes in the frame
+        COLORREF colour;
+        POINT probe;  // a screen pixel inside it, in client coordinates
+    } steps[] = {
+        {{0, 0, W, H}, ground, {10, 10}},
+        {{70, 30, 74, 36}, spot, {72, 33}},  // a few pixels, as a blinking colon
+        {{70, 30, 74, 36}, ground, {72, 33}},
+        {{0, 0, 1, 1}, spot, {0, 0}},
+    };
+    for (const Step& s : steps) {
+        fill(s.area, s.colour);
+        present();
+        EXPECT_TRUE(loop([&] { return screenPixel(X + s.probe.x, Y + s.probe.y) == s.colour; }, 100))
+            << "the copy of " << s.area.left << "," << s.area.top << " never reached the screen";
+        if (s.colour == spot) {
+            EXPECT_EQ(screenPixel(X + 10, Y + 10), ground);  // the rest stays
+        }
+    }
+
+    g_seen.clear();
+    click(X + 30, Y + 20);
+    // The server has sent the events when click() returns: a few passes take them.
+    EXPECT_TRUE(loop([&] { return g_seen.size() >= 2; }, 8)) << "the click did not arrive within 8 passes";
+    ASSERT_GE(g_seen.size(), 2u);
+    EXPECT_EQ(g_seen[0].msg, (UINT)WM_LBUTTONDOWN);
+    EXPECT_EQ(g_seen[1].msg, (UINT)WM_LBUTTONUP);
+
+    // A message posted while the loop sleeps comes with the next pass.
+    g_seen.clear();
+    PostMessageA(h, WM_COMMAND, 77, 0);
+    EXPECT_TRUE(loop([&] { return !g_seen.empty(); }, 2));
+
+    SelectObject(mem, old);
+    DeleteObject(frame);
+    DeleteDC(mem);
 }
 
 TEST_F(GtkDriver, TypedKeysBecomeEachCharacterOnce) {

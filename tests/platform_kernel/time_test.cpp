@@ -73,4 +73,30 @@ TEST_F(Time, HostLocalAndSystemTimeAgree) {
     }
 }
 
+// The local time follows a zone changed by tzset() at once, even within one second, and
+// reading it again and again in one zone keeps agreeing with UTC.
+TEST_F(Time, LocalTimeFollowsAZoneChangeAtOnce) {
+    const struct {
+        const char* tz;
+        int offsetMinutes;
+    } zones[] = {{"UTC0", 0}, {"CST-8", 8 * 60}, {"EST5", -5 * 60}, {"NPT-5:45", 5 * 60 + 45}, {"CST-8", 8 * 60}};
+    for (int round = 0; round < 2; round++) {
+        for (const auto& z : zones) {
+            setenv("TZ", z.tz, 1);
+            tzset();
+            for (int again = 0; again < 3; again++) {
+                SYSTEMTIME local, utc;
+                GetLocalTime(&local);
+                GetSystemTime(&utc);
+                if (local.wSecond != utc.wSecond) GetLocalTime(&local), GetSystemTime(&utc);  // crossed a second
+                int utcMinute = utc.wHour * 60 + utc.wMinute, localMinute = local.wHour * 60 + local.wMinute;
+                EXPECT_EQ(((localMinute - utcMinute) % 1440 + 1440) % 1440, (z.offsetMinutes + 1440) % 1440)
+                    << z.tz << " round " << round;
+                EXPECT_EQ(local.wSecond, utc.wSecond) << z.tz;
+                EXPECT_EQ(local.wDayOfWeek, dayOfWeek(local.wYear, local.wMonth, local.wDay)) << z.tz;
+            }
+        }
+    }
+}
+
 }  // namespace

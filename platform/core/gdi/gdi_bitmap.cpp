@@ -37,6 +37,14 @@ inline uint32_t expand(uint32_t v, const Channel& c) {
     return out >> (have - 8);
 }
 
+inline uint32_t le32(uint32_t v) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return __builtin_bswap32(v);
+#else
+    return v;
+#endif
+}
+
 }  // namespace
 
 bool parseDib(const BITMAPINFO* bmi, UINT usage, DibFormat& f) {
@@ -138,7 +146,21 @@ void readDibRow(const DibFormat& f, int topRow, int x0, int x1, uint32_t* out) {
     }
     case 24: {
         const uint8_t* p = row + x0 * 3;
-        for (int i = 0; i < n; i++, p += 3) out[i] = (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+        // Four pixels are three little-endian words of blue, green, red bytes; cut apart
+        // with shifts. Bytes only as far as the row goes: it may end the buffer.
+        int i = 0;
+        for (; i + 4 <= n; i += 4, p += 12) {
+            uint32_t a, b, c;
+            std::memcpy(&a, p, 4);
+            std::memcpy(&b, p + 4, 4);
+            std::memcpy(&c, p + 8, 4);
+            a = le32(a), b = le32(b), c = le32(c);
+            out[i] = a & 0xFFFFFF;
+            out[i + 1] = (a >> 24) | ((b & 0xFFFF) << 8);
+            out[i + 2] = (b >> 16) | ((c & 0xFF) << 16);
+            out[i + 3] = c >> 8;
+        }
+        for (; i < n; i++, p += 3) out[i] = (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
         break;
     }
     default:
@@ -220,18 +242,15 @@ int setBitmapRows(Bitmap* b, UINT start, UINT lines, const void* bits, const BIT
     int st = b->stride();
     int w = std::min(b->width, f.width);
     int done = 0;
-    std::vector<uint32_t> tmp(w > 0 ? w : 1);
     for (UINT s = start; s < end; s++) {
         // Scan s: DIB row from the top, and the bitmap row it lands on.
         int dibTop = f.topDown ? static_cast<int>(s) : f.height - 1 - static_cast<int>(s);
         int partTop = f.topDown ? static_cast<int>(s - start) : part.height - 1 - static_cast<int>(s - start);
         if (dibTop >= b->height) continue;
-        readDibRow(part, partTop, 0, w, tmp.data());
         uint32_t* out = px + static_cast<size_t>(dibTop) * st;
+        readDibRow(part, partTop, 0, w, out);
         if (b->mono)
-            for (int x = 0; x < w; x++) out[x] = monoOf(tmp[x]);
-        else
-            std::memcpy(out, tmp.data(), sizeof(uint32_t) * w);
+            for (int x = 0; x < w; x++) out[x] = monoOf(out[x]);
         done++;
     }
     cairo_surface_mark_dirty(b->surface);
@@ -289,12 +308,14 @@ HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih, DWORD flIn
     LONG w = pbmih->biWidth;
     LONG h = pbmih->biHeight < 0 ? -pbmih->biHeight : pbmih->biHeight;
     if (w > 32767 || h > 32767 || pbmih->biHeight == INT_MIN) return nullptr;
+    bool covered = false;  // the rows given set every pixel of the new bitmap
     if ((flInit & CBM_INIT) && pjBits) {
         DibFormat f;
         if (!parseDib(pbmi, iUsage, f)) return nullptr;
+        covered = f.width >= w && f.height >= h;
     }
     if (w == 0 || h == 0) return reinterpret_cast<HBITMAP>(defaultBitmap()->handle);
-    Bitmap* b = newBitmap(w, h, monoFor(hdc));
+    Bitmap* b = newBitmap(w, h, monoFor(hdc), !covered);
     if (!b) return nullptr;
     if ((flInit & CBM_INIT) && pjBits) {
         int lines = pbmi->bmiHeader.biHeight < 0 ? -pbmi->bmiHeader.biHeight : pbmi->bmiHeader.biHeight;

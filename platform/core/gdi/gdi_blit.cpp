@@ -152,6 +152,9 @@ bool stretchBlt(Target& t, int dx, int dy, int dw, int dh, const Source* src, in
     };
 
     bool identity = !flipX && !flipY && sw == dw && sh == dh;
+    // A window is told only of the pixels that really changed: programs copy their whole
+    // frame when a few pixels differ, and every changed pixel goes on to the display.
+    bool onlyChanges = identity && r3 == 0xCC && conv == 0 && local.px && t.dc->type == DCType::Window;
     for (const auto& r : rects) {
         for (int y = r.y; y < r.y + r.height; y++) {
             int j = y - Y0;
@@ -165,6 +168,20 @@ bool stretchBlt(Target& t, int dx, int dy, int dw, int dh, const Source* src, in
                 if (sxa < 0) xa -= sxa, sxa = 0;
                 if (sx + (xb - X0) > local.w) xb = X0 + local.w - sx;
                 if (xa >= xb) continue;
+                if (onlyChanges) {
+                    const uint32_t* in = local.px + static_cast<size_t>(syy) * local.stride + sxa;
+                    uint32_t* o = out + xa;
+                    int n = xb - xa;
+                    if (std::memcmp(o, in, sizeof(uint32_t) * n) == 0) continue;
+                    // The surface's unused top byte is no pixel: compare colours only.
+                    int first = 0, last = n - 1;
+                    while (first < n && ((o[first] ^ in[first]) & 0xFFFFFF) == 0) first++;
+                    if (first == n) continue;
+                    while (((o[last] ^ in[last]) & 0xFFFFFF) == 0) last--;
+                    std::memcpy(o + first, in + first, sizeof(uint32_t) * (last + 1 - first));
+                    t.touch(xa + first, y, xa + last + 1, y + 1);
+                    continue;
+                }
                 if (local.px)
                     std::memcpy(out + xa, local.px + static_cast<size_t>(syy) * local.stride + sxa,
                                 sizeof(uint32_t) * (xb - xa));
@@ -215,7 +232,7 @@ bool stretchBlt(Target& t, int dx, int dy, int dw, int dh, const Source* src, in
                 out[x] = applyRop(r3, out[x], acc, pat);
             }
         }
-        t.touch(r.x, r.y, r.x + r.width, r.y + r.height);
+        if (!onlyChanges) t.touch(r.x, r.y, r.x + r.width, r.y + r.height);
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include <pango/pangocairo.h>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -66,16 +67,24 @@ struct Pen : Object {
     COLORREF colour = 0;
 };
 
-struct Font : Object {
-    Font() : Object(Kind::Font) {}
-    ~Font() override;
-    LOGFONTA lf{};
-    bool realized = false;
+// What a LOGFONT turns into through fontconfig and Pango: shared by every font made with
+// the same values, so creating a font again (once a frame) does no font matching.
+struct FontFace {
+    FontFace() = default;
+    FontFace(const FontFace&) = delete;
+    FontFace& operator=(const FontFace&) = delete;
+    ~FontFace();
     PangoFontDescription* desc = nullptr;
     PangoContext* ctx = nullptr;
     double scaleX = 1.0;
     double em = 16.0;
     int height = 16, ascent = 13, descent = 3, internalLeading = 0, aveCharWidth = 8, maxCharWidth = 16;
+};
+
+struct Font : Object {
+    Font() : Object(Kind::Font) {}
+    LOGFONTA lf{};
+    std::shared_ptr<const FontFace> face;  // set on first use
 };
 
 struct Region : Object {
@@ -136,7 +145,8 @@ Brush* stockBrush(int index);
 Pen* stockPen(int index);
 Font* stockFont(int index);
 
-Bitmap* newBitmap(int w, int h, bool mono);  // cleared to black, registered
+// Registered; cleared to black unless clear is false (the caller then writes every pixel).
+Bitmap* newBitmap(int w, int h, bool mono, bool clear = true);
 
 // Colours
 inline uint32_t toPixel(COLORREF c) {

@@ -69,8 +69,61 @@ void releaseState(DCState& st) {
     st.clip = nullptr;
 }
 
+namespace {
+// Surfaces of deleted bitmaps, kept for the next bitmap of the same size: a program that
+// makes and deletes a frame-sized bitmap for every frame then reuses one block of memory
+// instead of having a fresh one allocated and cleared each time.
+const size_t kSpareSurfaces = 4;
+const size_t kSpareBytes = 16u << 20;  // at most this much memory kept for reuse
+std::vector<cairo_surface_t*>& spares() {
+    static auto* v = new std::vector<cairo_surface_t*>();
+    return *v;
+}
+
+cairo_surface_t* takeSpare(int w, int h) {
+    auto& v = spares();
+    for (size_t i = 0; i < v.size(); i++) {
+        cairo_surface_t* s = v[i];
+        if (cairo_image_surface_get_width(s) == w && cairo_image_surface_get_height(s) == h) {
+            v.erase(v.begin() + static_cast<long>(i));
+            return s;
+        }
+    }
+    return nullptr;
+}
+
+void giveBack(cairo_surface_t* s) {
+    // Only surfaces nobody else holds and whose memory cairo owns.
+    if (cairo_surface_get_reference_count(s) != 1 || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+        cairo_image_surface_get_format(s) != CAIRO_FORMAT_RGB24) {
+        cairo_surface_destroy(s);
+        return;
+    }
+    auto bytes = [](cairo_surface_t* x) {
+        return static_cast<size_t>(cairo_image_surface_get_stride(x)) * cairo_image_surface_get_height(x);
+    };
+    if (bytes(s) > kSpareBytes / 2) {
+        cairo_surface_destroy(s);
+        return;
+    }
+    auto& v = spares();
+    v.push_back(s);
+    size_t total = 0;
+    for (cairo_surface_t* x : v) total += bytes(x);
+    // The oldest go first.
+    while (v.size() > kSpareSurfaces || total > kSpareBytes) {
+        total -= bytes(v.front());
+        cairo_surface_destroy(v.front());
+        v.erase(v.begin());
+    }
+}
+}  // namespace
+
 Bitmap::~Bitmap() {
-    if (surface) cairo_surface_destroy(surface);
+    if (surface) {
+        if (sharesSurface) cairo_surface_destroy(surface);
+        else giveBack(surface);
+    }
     if (ownsBits) std::free(bits);
 }
 
@@ -82,17 +135,28 @@ DC::~DC() {
     if (paintClip) cairo_region_destroy(paintClip);
 }
 
-Bitmap* newBitmap(int w, int h, bool mono) {
+Bitmap* newBitmap(int w, int h, bool mono, bool clear) {
     auto* b = new Bitmap();
     b->width = w;
     b->height = h;
     b->mono = mono;
-    b->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w > 0 ? w : 1, h > 0 ? h : 1);
+    int sw = w > 0 ? w : 1, sh = h > 0 ? h : 1;
+    if (cairo_surface_t* spare = takeSpare(sw, sh)) {
+        b->surface = spare;
+        cairo_surface_flush(spare);
+        if (clear)
+            std::memset(cairo_image_surface_get_data(spare), 0,
+                        static_cast<size_t>(cairo_image_surface_get_stride(spare)) * sh);
+        // Whatever cairo derived from the old pixels is stale.
+        cairo_surface_mark_dirty(spare);
+    } else {
+        // Fresh image surfaces are zeroed: black, as a new Windows bitmap.
+        b->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, sw, sh);
+    }
     if (cairo_surface_status(b->surface) != CAIRO_STATUS_SUCCESS) {
         delete b;
         return nullptr;
     }
-    // Fresh image surfaces are zeroed: black, as a new Windows bitmap.
     registerObject(b);
     return b;
 }

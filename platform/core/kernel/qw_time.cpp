@@ -6,14 +6,42 @@
 #include <string.h>
 #include <time.h>
 
+#include <atomic>
+
 namespace {
 
-std::mutex hooksLock;
-QwTimeHooks hooks{};
+// Read on every clock call, from any thread, set rarely: no lock on the reading side.
+std::atomic<DWORD (*)()> hookTick{nullptr};
+std::atomic<void (*)(SYSTEMTIME*)> hookLocal{nullptr};
+std::atomic<void (*)(DWORD)> hookSleep{nullptr};
+std::atomic<void (*)(SYSTEMTIME*)> hookSystem{nullptr};
 
-QwTimeHooks currentHooks() {
-    std::lock_guard<std::mutex> g(hooksLock);
-    return hooks;
+// The broken-down local time of the last second asked for, per thread: programs read the
+// clock many times a second, and localtime_r walks the zone rules each time. A tzset()
+// since then (a new TZ) shows in the zone globals and makes it convert again.
+struct LocalSecond {
+    bool valid = false;
+    time_t sec = 0;
+    long zone = 0;
+    int dst = 0;
+    const char* names[2] = {nullptr, nullptr};
+    struct tm tm {};
+};
+
+const struct tm& localSecond(time_t sec) {
+    thread_local LocalSecond c;
+    if (!c.valid || c.sec != sec || c.zone != timezone || c.dst != daylight || c.names[0] != tzname[0] ||
+        c.names[1] != tzname[1]) {
+        localtime_r(&sec, &c.tm);
+        // localtime_r may have read the zone for the first time: take the globals after it.
+        c.valid = true;
+        c.sec = sec;
+        c.zone = timezone;
+        c.dst = daylight;
+        c.names[0] = tzname[0];
+        c.names[1] = tzname[1];
+    }
+    return c.tm;
 }
 
 void fromTm(const struct tm& t, long ms, SYSTEMTIME* out) {
@@ -30,22 +58,23 @@ void fromTm(const struct tm& t, long ms, SYSTEMTIME* out) {
 }  // namespace
 
 void qw_set_time_hooks(const QwTimeHooks* h) {
-    std::lock_guard<std::mutex> g(hooksLock);
-    hooks = h ? *h : QwTimeHooks{};
+    QwTimeHooks v = h ? *h : QwTimeHooks{};
+    hookTick.store(v.tickCount);
+    hookLocal.store(v.localTime);
+    hookSleep.store(v.sleep);
+    hookSystem.store(v.systemTime);
 }
 
 DWORD WINAPI GetTickCount(void) {
-    QwTimeHooks h = currentHooks();
-    if (h.tickCount) return h.tickCount();
+    if (auto tick = hookTick.load(std::memory_order_acquire)) return tick();
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return (DWORD)((uint64_t)ts.tv_sec * 1000u + (uint64_t)ts.tv_nsec / 1000000u);
 }
 
 void WINAPI Sleep(DWORD dwMilliseconds) {
-    QwTimeHooks h = currentHooks();
-    if (h.sleep) {
-        h.sleep(dwMilliseconds);
+    if (auto sleep = hookSleep.load(std::memory_order_acquire)) {
+        sleep(dwMilliseconds);
         return;
     }
     if (dwMilliseconds == 0) {
@@ -61,29 +90,25 @@ void WINAPI Sleep(DWORD dwMilliseconds) {
 
 void WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime) {
     if (!lpSystemTime) return;
-    QwTimeHooks h = currentHooks();
-    if (h.localTime) {
-        h.localTime(lpSystemTime);
+    if (auto local = hookLocal.load(std::memory_order_acquire)) {
+        local(lpSystemTime);
         return;
     }
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
-    struct tm t;
-    localtime_r(&ts.tv_sec, &t);
-    fromTm(t, ts.tv_nsec / 1000000L, lpSystemTime);
+    fromTm(localSecond(ts.tv_sec), ts.tv_nsec / 1000000L, lpSystemTime);
 }
 
 void WINAPI GetSystemTime(LPSYSTEMTIME lpSystemTime) {
     if (!lpSystemTime) return;
-    QwTimeHooks h = currentHooks();
-    if (h.systemTime) {
-        h.systemTime(lpSystemTime);
+    if (auto system = hookSystem.load(std::memory_order_acquire)) {
+        system(lpSystemTime);
         return;
     }
-    if (h.localTime) {
+    if (auto localHook = hookLocal.load(std::memory_order_acquire)) {
         // A virtual local clock without its own UTC: shift it by the host's zone offset.
         SYSTEMTIME local;
-        h.localTime(&local);
+        localHook(&local);
         struct tm t;
         memset(&t, 0, sizeof t);
         t.tm_year = local.wYear - 1900;

@@ -35,6 +35,10 @@ class FilterGraph;
 // programs keep their music player in a static object), so the registry is built on first use
 // and never destroyed.
 std::mutex g_graphsMutex;  // constant-initialised
+// Graphs with a file that are running or paused: only they have anything to poll, and a
+// message loop asks about 100 times a second.
+std::atomic<int> g_activeGraphs{0};
+
 std::set<FilterGraph*>& live_graphs() {
     static auto* graphs = new std::set<FilterGraph*>();
     return *graphs;
@@ -53,6 +57,7 @@ public:
     ~FilterGraph() {
         std::lock_guard<std::mutex> lock(g_graphsMutex);
         live_graphs().erase(this);
+        if (active()) g_activeGraphs--;
     }
 
     // ---- IUnknown ----
@@ -339,6 +344,12 @@ private:
         double pan = balance_ > 0 ? 1.0 - attenuation : -(1.0 - attenuation);
         player_.setBalance(pan);
     }
+    bool active() const { return rendered_ && state_ != State_Stopped; }
+    void setState(FILTER_STATE s) {
+        bool was = active();
+        state_ = s;
+        if (active() != was) g_activeGraphs += active() ? 1 : -1;
+    }
     HRESULT fail(HRESULT hr) {
         qwsound::log_line("music %s failed", file_.c_str());
         player_.close();
@@ -388,8 +399,8 @@ HRESULT FilterGraph::RenderFile(LPCWSTR lpcwstrFile, LPCWSTR) {
         applyBalance();
         player_.setState(GST_STATE_READY);
     }
+    setState(State_Stopped);
     rendered_ = true;
-    state_ = State_Stopped;
     position_ = 0;
     stop_ = -1;
     qwsound::log_line("music %s rendered", file_.c_str());
@@ -405,7 +416,7 @@ HRESULT FilterGraph::Run() {
     }
     anchorTick_ = GetTickCount();
     completed_ = false;
-    state_ = State_Running;
+    setState(State_Running);
     if (rendered_) qwsound::log_line("music %s run", file_.c_str());
     return S_OK;
 }
@@ -418,7 +429,7 @@ HRESULT FilterGraph::Pause() {
         if (!player_.setState(GST_STATE_PAUSED)) return fail(E_FAIL);
     }
     position_ = currentPosition();
-    state_ = State_Paused;
+    setState(State_Paused);
     if (rendered_) qwsound::log_line("music %s pause", file_.c_str());
     return S_OK;
 }
@@ -428,7 +439,7 @@ HRESULT FilterGraph::Stop() {
     if (state_ == State_Stopped) return S_OK;
     position_ = currentPosition();  // Run resumes here, as DirectShow does not rewind on Stop
     if (rendered_ && !virtual_) player_.setState(GST_STATE_READY);
-    state_ = State_Stopped;
+    setState(State_Stopped);
     if (rendered_) qwsound::log_line("music %s stop", file_.c_str());
     return S_OK;
 }
@@ -562,6 +573,7 @@ HRESULT create_filter_graph(REFIID riid, void** ppv) {
 }
 
 void poll_graphs() {
+    if (g_activeGraphs.load(std::memory_order_relaxed) == 0) return;
     std::lock_guard<std::mutex> lock(g_graphsMutex);
     for (FilterGraph* graph : live_graphs()) graph->poll();
 }

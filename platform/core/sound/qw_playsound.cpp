@@ -3,6 +3,7 @@
 #include "qw_gst_player.h"
 #include "qw_sound.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -19,12 +20,14 @@ struct Effect {
 
 std::mutex g_mutex;
 Effect* g_current = nullptr;  // never destroyed at exit: streaming threads may still run then
+std::atomic<bool> g_effectLive{false};  // g_current is set: lets polling skip the lock
 unsigned g_generation = 0;    // changes whenever the current sound is replaced or stopped
 
 void stop_locked() {
     if (g_current) {
         delete g_current;
         g_current = nullptr;
+        g_effectLive = false;
     }
     ++g_generation;
 }
@@ -88,6 +91,7 @@ BOOL WINAPI PlaySoundA(LPCSTR pszSound, HMODULE, DWORD fdwSound) {
         effect->durationMs = ns_to_ms(lengthNs);
         DWORD durationMs = effect->durationMs;
         g_current = effect.release();
+        g_effectLive = true;
         qwsound::log_line("sound %s ok", pszSound);
         if (wait) {
             unsigned generation = g_generation;
@@ -106,6 +110,7 @@ BOOL WINAPI PlaySoundA(LPCSTR pszSound, HMODULE, DWORD fdwSound) {
     }
     effect->player = std::move(player);
     g_current = effect.release();
+    g_effectLive = true;
     qwsound::log_line("sound %s ok", pszSound);
     if (!wait) return TRUE;
 
@@ -127,6 +132,7 @@ BOOL WINAPI PlaySoundA(LPCSTR pszSound, HMODULE, DWORD fdwSound) {
 }
 
 void qwsound::poll_effect() {
+    if (!g_effectLive.load(std::memory_order_relaxed)) return;
     std::lock_guard<std::mutex> lock(g_mutex);
     playing_locked();  // a finished sound lets its pipeline go
 }

@@ -82,7 +82,8 @@ struct NcLayout {
 // Handles and lookup.
 Window* get(HWND hwnd);  // null for invalid handles (sets no error)
 Window* getOrFail(HWND hwnd);  // sets ERROR_INVALID_WINDOW_HANDLE when invalid
-Window* desktop();
+Window* desktop();  // its rectangle brought up to date from the driver
+bool isDesktop(const Window* w);
 std::vector<Window*>& topLevels();  // z-order, topmost first
 Window* toplevelOf(Window* w);
 bool isAncestor(Window* ancestor, Window* w);

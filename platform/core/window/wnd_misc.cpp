@@ -68,7 +68,7 @@ void qw_log_text(HWND window, const char* text, int length, const RECT* rect, CO
     if (!g_driver || !g_driver->textDrawn || !text) return;
     if (length < 0) length = (int)strlen(text);
     RECT r = rect ? *rect : RECT{0, 0, 0, 0};
-    if (Window* w = get(window); w && w != desktop()) {
+    if (Window* w = get(window); w && !isDesktop(w)) {
         RECT c = clientOnScreen(w);
         OffsetRect(&r, c.left, c.top);
     }

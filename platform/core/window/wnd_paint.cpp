@@ -210,7 +210,7 @@ void qw_set_menu_hooks(const QwMenuHooks* hooks) {
 
 cairo_surface_t* qw_window_surface(HWND hwnd, POINT* origin, SIZE* size) {
     Window* w = get(hwnd);
-    if (!w || w == desktop()) return nullptr;
+    if (!w || isDesktop(w)) return nullptr;
     Window* top = toplevelOf(w);
     ensureSurface(top);
     POINT o = windowOriginInSurface(w);
@@ -222,7 +222,7 @@ cairo_surface_t* qw_window_surface(HWND hwnd, POINT* origin, SIZE* size) {
 
 void qw_window_pixels_changed(HWND hwnd, const RECT* rect) {
     Window* w = get(hwnd);
-    if (!w || w == desktop()) return;
+    if (!w || isDesktop(w)) return;
     Window* top = toplevelOf(w);
     POINT o = windowOriginInSurface(w);
     RECT r = rect ? *rect : RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};

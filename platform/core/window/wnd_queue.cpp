@@ -4,6 +4,7 @@
 #include "wnd_internal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -34,6 +35,7 @@ struct InputEvent {
 
 std::mutex g_postLock;
 std::deque<MSG> g_posted;
+std::atomic<unsigned long> g_postCount{0};  // messages posted so far
 std::deque<InputEvent> g_input;
 std::vector<Timer> g_timers;
 UINT_PTR g_nextThreadTimer = 1;
@@ -89,7 +91,20 @@ Window* findPaint(Window* w) {
     return nullptr;
 }
 
+// Whether any window findPaint would visit needs painting; sends nothing, allocates nothing.
+bool paintWanted(const Window* w) {
+    if (!w->visible() || (!w->isChild() && w->minimized())) return false;
+    if (w->ncPaintPending || (w->update && !cairo_region_is_empty(w->update))) return true;
+    for (const Window* c : w->children)
+        if (paintWanted(c)) return true;
+    return false;
+}
+
 Window* nextPaint(HWND filter) {
+    // Most passes of a message loop find nothing to paint: say so without copying lists.
+    bool wanted = false;
+    for (const Window* t : topLevels()) wanted = wanted || paintWanted(t);
+    if (!wanted) return nullptr;
     std::vector<HWND> tops;
     for (Window* t : topLevels()) tops.push_back(t->handle);
     for (HWND h : tops) {
@@ -305,8 +320,10 @@ bool takeInput(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
 }
 
 bool takeMessage(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
+    bool input;
     {
         std::lock_guard<std::mutex> l(g_postLock);
+        input = !g_input.empty();
         for (auto it = g_posted.begin(); it != g_posted.end();) {
             if (it->hwnd && !get(it->hwnd)) {
                 it = g_posted.erase(it);
@@ -325,7 +342,8 @@ bool takeMessage(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
             return true;
         }
     }
-    if (takeInput(out, filter, lo, hi, remove)) return true;
+    // Input queued after the look above waits for the next call, as if it came later.
+    if (input && takeInput(out, filter, lo, hi, remove)) return true;
     if (inRange(WM_PAINT, lo, hi)) {
         if (Window* p = nextPaint(filter)) {
             *out = MSG{p->handle, WM_PAINT, 0, 0, GetTickCount(), g_cursor};
@@ -347,6 +365,8 @@ bool takeMessage(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
     }
     return false;
 }
+
+unsigned long postCount() { return g_postCount.load(std::memory_order_acquire); }
 
 DWORD nextTimerIn() {
     if (g_timers.empty()) return INFINITE;
@@ -483,6 +503,7 @@ BOOL WINAPI PostMessageA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     {
         std::lock_guard<std::mutex> l(g_postLock);
         g_posted.push_back(MSG{h, msg, wp, lp, GetTickCount(), g_cursor});
+        g_postCount++;
     }
     if (qw_driver() && qw_driver()->wake) qw_driver()->wake();
     return TRUE;
@@ -507,8 +528,9 @@ BOOL WINAPI PeekMessageA(LPMSG m, HWND h, UINT lo, UINT hi, UINT flags) {
         return TRUE;
     }
     // A pipeline that finished may post its notification now.
+    unsigned long posted = postCount();
     qw_sound_poll();
-    if (takeMessage(m, h, lo, hi, (flags & PM_REMOVE) != 0)) {
+    if (postCount() != posted && takeMessage(m, h, lo, hi, (flags & PM_REMOVE) != 0)) {
         if (flags & PM_REMOVE) g_lastMsg = *m;
         return TRUE;
     }

@@ -40,7 +40,7 @@ HWND newHandle() {
     return h;
 }
 
-Window* makeDesktop() {
+Window* desktopObject() {
     static Window d;
     if (!d.handle) {
         d.handle = newHandle();
@@ -48,10 +48,15 @@ Window* makeDesktop() {
         d.text = "";
         g_windows[(uintptr_t)d.handle] = &d;
     }
+    return &d;
+}
+
+Window* makeDesktop() {
+    Window* d = desktopObject();
     RECT r{0, 0, 1920, 1080};
     if (qw_driver() && qw_driver()->desktopRect) qw_driver()->desktopRect(&r);
-    d.rect = r;
-    return &d;
+    d->rect = r;
+    return d;
 }
 
 int clampSize(int v) { return v < 0 ? 0 : v; }
@@ -175,6 +180,7 @@ Window* getOrFail(HWND hwnd) {
 }
 
 Window* desktop() { return makeDesktop(); }
+bool isDesktop(const Window* w) { return w == desktopObject(); }
 std::vector<Window*>& topLevels() { return g_topLevels; }
 
 Window* toplevelOf(Window* w) {
@@ -204,8 +210,9 @@ NcLayout ncLayout(const Window* w) {
     NcLayout l;
     int W = w->rect.right - w->rect.left, H = w->rect.bottom - w->rect.top;
     DWORD s = w->style, ex = w->exStyle;
-    if (w == makeDesktop()) {
-        l.client = RECT{0, 0, W, H};
+    if (isDesktop(w)) {
+        RECT d = desktop()->rect;  // the screen as the driver has it now
+        l.client = RECT{0, 0, d.right - d.left, d.bottom - d.top};
         return l;
     }
     int b = 0;
@@ -284,7 +291,7 @@ bool reallyVisible(const Window* w) {
 }
 
 void ensureSurface(Window* w) {
-    if (w->isChild() || w == makeDesktop()) return;
+    if (w->isChild() || isDesktop(w)) return;
     // Surfaces are capped; windows may be larger than any picture they could show.
     int W = std::clamp((int)(w->rect.right - w->rect.left), 1, 8192);
     int H = std::clamp((int)(w->rect.bottom - w->rect.top), 1, 8192);
@@ -371,7 +378,7 @@ void notifyChild(Window* w, QwChildChange change) {
 
 void activate(Window* w, WORD how) {
     w = toplevelOf(w);
-    if (w == makeDesktop()) w = nullptr;
+    if (isDesktop(w)) w = nullptr;
     HWND newH = w ? w->handle : nullptr;
     HWND oldH = g_active;
     if (oldH == newH) return;
@@ -401,7 +408,7 @@ void activateOther(Window* leaving) {
     Window* next = nullptr;
     auto usable = [&](Window* t) {
         return t && t != leaving && !t->destroying && t->visible() && !t->minimized() && t->enabled() &&
-               !t->isChild() && t != makeDesktop();
+               !t->isChild() && !isDesktop(t);
     };
     Window* owner = get(leaving->owner);
     if (usable(owner)) next = owner;
@@ -744,7 +751,7 @@ HWND WINAPI CreateWindowExA(DWORD ex, LPCSTR className, LPCSTR name, DWORD style
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return nullptr;
         }
-        if (p == desktop()) p = nullptr;
+        if (isDesktop(p)) p = nullptr;
     }
     if ((style & WS_CHILD) && !p) {
         SetLastError(ERROR_TLW_WITH_WSCHILD);
@@ -832,7 +839,7 @@ HWND WINAPI CreateWindowExA(DWORD ex, LPCSTR className, LPCSTR name, DWORD style
 BOOL WINAPI DestroyWindow(HWND h) {
     Window* w = getOrFail(h);
     if (!w) return FALSE;
-    if (w == desktop()) {
+    if (isDesktop(w)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
@@ -903,7 +910,7 @@ BOOL WINAPI ShowWindow(HWND h, int cmd) {
 
 BOOL WINAPI SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
     Window* w = getOrFail(h);
-    if (!w || w == desktop()) return FALSE;
+    if (!w || isDesktop(w)) return FALSE;
     if (w->minimized() && !w->isChild() && !(flags & (SWP_NOMOVE | SWP_NOSIZE))) {
         // Placing a minimized window sets where it comes back.
         w->rect = RECT{x, y, x + clampSize(cx), y + clampSize(cy)};
@@ -921,6 +928,7 @@ BOOL WINAPI BringWindowToTop(HWND h) { return SetWindowPos(h, HWND_TOP, 0, 0, 0,
 BOOL WINAPI GetWindowRect(HWND h, LPRECT r) {
     Window* w = getOrFail(h);
     if (!w || !r) return FALSE;
+    if (isDesktop(w)) w = desktop();  // the screen as it is now
     *r = w->minimized() && !w->isChild() ? publicWindowRect(w) : windowOnScreen(w);
     return TRUE;
 }
@@ -1021,7 +1029,7 @@ HWND WINAPI GetWindow(HWND h, UINT cmd) {
     if (cmd == GW_CHILD) return w->children.empty() ? nullptr : w->children.front()->handle;
     if (cmd == GW_OWNER) return w->isChild() ? nullptr : w->owner;
     if (cmd == GW_ENABLEDPOPUP) return nullptr;
-    if (w == desktop()) return nullptr;
+    if (isDesktop(w)) return nullptr;
     auto& list = w->isChild() ? w->parent->children : g_topLevels;
     auto it = std::find(list.begin(), list.end(), w);
     if (it == list.end()) return nullptr;
@@ -1036,7 +1044,7 @@ HWND WINAPI GetWindow(HWND h, UINT cmd) {
 }
 
 HWND WINAPI GetTopWindow(HWND h) {
-    if (!h || get(h) == desktop()) return g_topLevels.empty() ? nullptr : g_topLevels.front()->handle;
+    if (!h || isDesktop(get(h))) return g_topLevels.empty() ? nullptr : g_topLevels.front()->handle;
     return GetWindow(h, GW_CHILD);
 }
 
@@ -1051,7 +1059,7 @@ BOOL WINAPI EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lp) {
     Window* p = parent ? get(parent) : desktop();
     if (!p || !proc) return FALSE;
     std::vector<HWND> all;
-    if (p == desktop()) {
+    if (isDesktop(p)) {
         for (Window* t : g_topLevels) {
             all.push_back(t->handle);
             collectDescendants(t, all);
@@ -1271,14 +1279,14 @@ BOOL WINAPI ScreenToClient(HWND h, LPPOINT p) {
 
 int WINAPI MapWindowPoints(HWND from, HWND to, LPPOINT pts, UINT n) {
     POINT o{0, 0};
-    if (from && get(from) != desktop()) {
+    if (from && !isDesktop(get(from))) {
         Window* f = getOrFail(from);
         if (!f) return 0;
         RECT c = clientOnScreen(f);
         o.x += c.left;
         o.y += c.top;
     }
-    if (to && get(to) != desktop()) {
+    if (to && !isDesktop(get(to))) {
         Window* t = getOrFail(to);
         if (!t) return 0;
         RECT c = clientOnScreen(t);

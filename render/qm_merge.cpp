@@ -487,11 +487,16 @@ QM_AVX2_INLINE __m256i avxLoad24(const uint8_t* p) {
     return _mm256_shuffle_epi8(v, spread);
 }
 
-// 8 lanes back to exactly 24 bytes: nothing past the block is written.
-QM_AVX2_INLINE void avxStore24(uint8_t* p, __m256i v) {
+// 8 lanes as 24 packed bytes in the low end of the register, the top 8 bytes 0.
+QM_AVX2_INLINE __m256i avxPack24(__m256i v) {
     const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
                                           0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    v = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, pack), _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+    return _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, pack), _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+}
+
+// 8 lanes back to exactly 24 bytes: nothing past the block is written.
+QM_AVX2_INLINE void avxStore24(uint8_t* p, __m256i v) {
+    v = avxPack24(v);
     _mm_storeu_si128((__m128i*)p, _mm256_castsi256_si128(v));
     _mm_storel_epi64((__m128i*)(p + 16), _mm256_extracti128_si256(v, 1));
 }
@@ -685,21 +690,26 @@ struct AvxSpan {
 
     enum Cover { AllGreen, NoGreen, Mixed };
 
+    // Byte k of row r is 0xFF where byte 32 r + k at p is as in key green.
+    QM_AVX2_INLINE void greenRows(const uint8_t* p, __m256i e[3]) const {
+        e[0] = _mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)p), green0);
+        e[1] = _mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)(p + 32)), green1);
+        e[2] = _mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)(p + 64)), green2);
+    }
+
     // 0xFF in every byte position where all three rows of 96 bytes at p hold key green.
     QM_AVX2_INLINE __m256i greenBytes96(const uint8_t* p) const {
-        const __m256i e0 = _mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)p), green0);
-        const __m256i e1 = _mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)(p + 32)), green1);
-        const __m256i e2 = _mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)(p + 64)), green2);
-        return _mm256_and_si256(e0, _mm256_and_si256(e1, e2));
+        __m256i e[3];
+        greenRows(p, e);
+        return _mm256_and_si256(e[0], _mm256_and_si256(e[1], e[2]));
     }
 
     // How 32 pixels (96 bytes) of a 24-bit layer stand against key green.
     QM_AVX2_INLINE Cover cover24(const uint8_t* p) const {
-        const uint32_t m0 = (uint32_t)_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)p), green0));
-        const uint32_t m1 =
-            (uint32_t)_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)(p + 32)), green1));
-        const uint32_t m2 =
-            (uint32_t)_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256((const __m256i*)(p + 64)), green2));
+        __m256i e[3];
+        greenRows(p, e);
+        const uint32_t m0 = (uint32_t)_mm256_movemask_epi8(e[0]), m1 = (uint32_t)_mm256_movemask_epi8(e[1]),
+                       m2 = (uint32_t)_mm256_movemask_epi8(e[2]);
         if ((m0 & m1 & m2) == 0xFFFFFFFFu) return AllGreen;
         // A pixel is green where all three of its bytes are: bits 3k, 3k + 1 and 3k + 2 of
         // the 96 bits, held in two words (lo: bits 0-63, hi: 64-95).
@@ -786,12 +796,7 @@ struct AvxSpan {
 
     // 8 lanes to 24 bytes at p; the 8 bytes after them are written too (the next lanes'
     // store follows).
-    QM_AVX2_INLINE static void store24Over(uint8_t* p, __m256i v) {
-        const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
-                                              0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-        v = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, pack), _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
-        _mm256_storeu_si256((__m256i*)p, v);
-    }
+    QM_AVX2_INLINE static void store24Over(uint8_t* p, __m256i v) { _mm256_storeu_si256((__m256i*)p, avxPack24(v)); }
 
     // Where the base colours of a run come from: one source below, then the 24-bit layers
     // above it that are green in places (lowest first), then layer 7 if it is. Upper layers

@@ -1,10 +1,15 @@
 // CPU the real game burns while it idles on the calendar page of a desktop (Xvfb, GTK
 // driver): utime + stime of the process over 10 s of wall time, after 2 s to settle;
 // also the scheduler's run time of its threads over the same span, which has no 10 ms steps.
+// Beside it a bare 10 ms sleep loop runs for the same 10 s: what merely waking 100 times a
+// second costs on this machine (on a shared VM it is far from zero and varies).
 // Run by hand: game_idle [--game-dir=DIR]; DIR defaults to the build's game folder.
+// QM_IDLE_HOLD=SECONDS keeps the game running that long before measuring and prints its pid,
+// to attach a profiler.
 #include <benchmark/benchmark.h>
 #include <windows.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +20,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "qm_game_card.h"
@@ -30,6 +36,7 @@ namespace {
 std::string gGameDir = QM_GAME_DIR;
 double gIdlePercent = -1;
 double gRunPercent = -1;  // the same from the scheduler's run time, without the 10 ms steps
+double gBarePercent = -1; // a bare 10 ms sleep loop over the same span
 
 constexpr double kGoalPercent = 0.5;
 
@@ -76,6 +83,13 @@ double runSeconds(pid_t pid) {
         if (in >> ns) total += double(ns) / 1e9, any = true;
     }
     return any ? total : -1;
+}
+
+// Run time of the calling thread as the scheduler counts it, in seconds; negative when unknown.
+double threadRunSeconds() {
+    std::ifstream in("/proc/thread-self/schedstat");
+    unsigned long long ns = 0;
+    return in >> ns ? double(ns) / 1e9 : -1;
 }
 
 // utime + stime of a process, in seconds; negative when it is gone.
@@ -140,13 +154,29 @@ void GameIdle(benchmark::State& state) {
         return;
     }
     pause(2);
+    if (const char* hold = std::getenv("QM_IDLE_HOLD")) {
+        std::fprintf(stderr, "game pid %d\n", (int)pid);
+        pause(std::atof(hold));
+    }
 
     for (auto _ : state) {
         double cpu0 = cpuSeconds(pid), run0 = runSeconds(pid);
         double t0 = now();
+        double bareSeconds = -1;
+        std::thread bare([&] {
+            double start = threadRunSeconds();
+            while (now() - t0 < 10) {
+                struct timespec d{0, 10000000};
+                nanosleep(&d, nullptr);
+            }
+            double end = threadRunSeconds();
+            if (start >= 0 && end >= start) bareSeconds = end - start;
+        });
         pause(10);
         double cpu1 = cpuSeconds(pid), run1 = runSeconds(pid);
         double wall = now() - t0;
+        bare.join();
+        if (bareSeconds >= 0) gBarePercent = 100.0 * bareSeconds / wall;
         state.SetIterationTime(wall);
         if (cpu0 < 0 || cpu1 < 0) {
             state.SkipWithError("the game ended while it was measured");
@@ -159,6 +189,7 @@ void GameIdle(benchmark::State& state) {
     if (gIdlePercent >= 0) {
         state.counters["idle_cpu_percent"] = gIdlePercent;
         if (gRunPercent >= 0) state.counters["run_time_percent"] = gRunPercent;
+        if (gBarePercent >= 0) state.counters["bare_sleep_loop_percent"] = gBarePercent;
         state.counters["goal_percent"] = kGoalPercent;
     }
 }
@@ -182,5 +213,6 @@ int main(int argc, char** argv) {
     if (gIdlePercent < 0) return 1;
     std::printf("idle CPU: %.2f %% of one core (goal <= %.1f %%)\n", gIdlePercent, kGoalPercent);
     if (gRunPercent >= 0) std::printf("scheduler run time: %.3f %% of one core\n", gRunPercent);
+    if (gBarePercent >= 0) std::printf("bare 10 ms sleep loop beside it: %.3f %% of one core\n", gBarePercent);
     return 0;
 }

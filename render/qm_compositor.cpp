@@ -113,13 +113,18 @@ __attribute__((force_align_arg_pointer)) int32_t zoomRowWide(const uint8_t* p, c
 }  // namespace
 
 void QM_BuildZoom2(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst) {
+    QM_BuildZoom2Rows(src, w, h, dst, (size_t)w * 6, 0, h);
+}
+
+void QM_BuildZoom2Rows(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, size_t dstStride, int32_t from,
+                       int32_t to) {
     if (!src || !dst || w <= 0 || h <= 0) return;
-    const size_t sw = (size_t)w * 3, dw = sw * 2;
-    for (int32_t y = 0; y < h; ++y) {
+    const size_t sw = (size_t)w * 3;
+    for (int32_t y = std::max(from, 0); y < std::min(to, h); ++y) {
         const uint8_t* p = src + (size_t)y * sw;
         const uint8_t* u = y + 1 < h ? p + sw : p;  // the top row is its own upper neighbour
-        uint8_t* o0 = dst + (size_t)y * 2 * dw;
-        uint8_t* o1 = o0 + dw;
+        uint8_t* o0 = dst + (size_t)y * 2 * dstStride;
+        uint8_t* o1 = o0 + dstStride;
         int32_t x = 0;
 #if defined(__SSE2__)
         x = zoomRowWide(p, u, w, o0, o1);
@@ -167,7 +172,9 @@ bool Compositor::init(int32_t width, int32_t height, HWND window) {
 }
 
 void Compositor::release() {
-    dropFrame();
+    releaseDc();
+    releaseFrame();
+    pending_ = Area{};
     composite_.reset();
     maskBytes_.reset();
     for (auto& l : layers_) l.reset();
@@ -233,6 +240,10 @@ void Compositor::compose() {
         !indexed(QM_LAYER_BLEND_AMOUNT, S->i5) || !indexed(QM_LAYER_BLEND_COLOUR, S->i6))
         return;
     QM_MergeMarked(*S, composite_.get(), maskBytes_.get(), N);
+    // What the window needs again, top row first.
+    if (!mask_.markedNothing())
+        pending_.add(Area{mask_.markedX0, height_ - mask_.markedY1, mask_.markedX1, height_ - mask_.markedY0});
+    mask_.markedX0 = mask_.markedY0 = mask_.markedX1 = mask_.markedY1 = 0;
 }
 
 // ---- texts
@@ -290,43 +301,108 @@ void Compositor::setFont(int32_t width, int32_t height, const char* faceName) {
 
 // ---- output
 
-bool Compositor::buildFrame(int32_t zoom) {
-    dropFrame();
-    if (!composite_ || !window_) return false;
-    windowDc_ = GetDC(window_);
-    if (!windowDc_) return false;
+void Compositor::Area::add(const Area& a) {
+    if (a.empty()) return;
+    if (empty()) {
+        *this = a;
+        return;
+    }
+    x0 = std::min(x0, a.x0), y0 = std::min(y0, a.y0), x1 = std::max(x1, a.x1), y1 = std::max(y1, a.y1);
+}
+
+Compositor::Area Compositor::Area::within(const Area& b) const {
+    Area a{std::max(x0, b.x0), std::max(y0, b.y0), std::min(x1, b.x1), std::min(y1, b.y1)};
+    return a.empty() ? Area{} : a;
+}
+
+namespace {
+
+// Two items look the same when drawn with fonts taken from their run heads (the first item of
+// each run of equal font keys).
+bool sameLook(const TextItem& a, const TextItem& aFont, const TextItem& b, const TextItem& bFont) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom && a.colour == b.colour &&
+           a.format == b.format && a.length == b.length && std::memcmp(a.text, b.text, (size_t)a.length) == 0 &&
+           aFont.fontWidth == bFont.fontWidth && aFont.fontHeight == bFont.fontHeight &&
+           std::memcmp(aFont.faceName, bFont.faceName, sizeof aFont.faceName) == 0;
+}
+
+// For each item, the index of the item whose font it is drawn with.
+template <class Get>
+std::vector<size_t> fontHeads(size_t n, Get item) {
+    std::vector<size_t> heads(n);
+    for (size_t k = 0; k < n; ++k)
+        heads[k] = k > 0 && item(k).fontKey == item(k - 1).fontKey ? heads[k - 1] : k;
+    return heads;
+}
+
+}  // namespace
+
+// Where an item's ink can fall: its rectangle, or anywhere when it is not clipped.
+Compositor::Area Compositor::textExtent(const TextItem& t, int s) const {
+    const Area whole{0, 0, scaled(width_, s), scaled(height_, s)};
+    if (t.format & DT_NOCLIP) return whole;
+    return Area{scaled(t.left, s), scaled(t.top, s), scaled(t.right, s), scaled(t.bottom, s)}.within(whole);
+}
+
+// Adds every place where the texts drawn last and the texts now look different. Items are
+// paired in list order (the list only ever loses items or gains them at its end); pairs that
+// look alike draw the same pixels in the same order, so only the rest need drawing again.
+bool Compositor::addTextChanges(int s, Area& area) const {
+    std::vector<const TextItem*> now;
+    now.reserve(texts_.size());
+    for (const auto& t : texts_)
+        if (t) now.push_back(t.get());
+    const auto& was = drawnTexts_;
+    const auto wasHead = fontHeads(was.size(), [&](size_t k) -> const TextItem& { return was[k]; });
+    const auto nowHead = fontHeads(now.size(), [&](size_t k) -> const TextItem& { return *now[k]; });
+    size_t i = 0, j = 0;
+    bool differ = false;
+    while (i < was.size() || j < now.size()) {
+        if (i < was.size() && j < now.size() && was[i].id == now[j]->id) {
+            if (!sameLook(was[i], was[wasHead[i]], *now[j], *now[nowHead[j]])) {
+                area.add(textExtent(was[i], s));
+                area.add(textExtent(*now[j], s));
+            }
+            differ = differ || was[i].fontKey != now[j]->fontKey ||
+                     !sameLook(was[i], was[i], *now[j], *now[j]);
+            ++i, ++j;
+        } else if (i < was.size()) {
+            area.add(textExtent(was[i++], s));
+            differ = true;
+        } else {
+            area.add(textExtent(*now[j++], s));
+            differ = true;
+        }
+    }
+    return differ;
+}
+
+bool Compositor::buildFrame(int scale) {
+    releaseFrame();
     memoryDc_ = CreateCompatibleDC(nullptr);
-    if (!memoryDc_) {
-        dropFrame();
-        return false;
-    }
-    frameScale_ = zoom > 1 ? 2 : 1;
-    const int64_t w = (int64_t)width_ * frameScale_, h = (int64_t)height_ * frameScale_;
-    std::unique_ptr<uint8_t[]> doubled;
-    const uint8_t* rows = composite_.get();
-    if (frameScale_ == 2) {
-        doubled.reset(new (std::nothrow) uint8_t[(size_t)(w * h * 3)]);
-        if (!doubled) {
-            dropFrame();
-            return false;
-        }
-        QM_BuildZoom2(composite_.get(), width_, height_, doubled.get());
-        rows = doubled.get();
-    }
-    // DIB rows are padded to 4 bytes; only a frame whose row is not a multiple of 4 needs a copy.
+    if (!memoryDc_) return false;
+    const int64_t w = (int64_t)width_ * scale, h = (int64_t)height_ * scale;
+    // DIB rows are padded to 4 bytes; an unpadded single-size frame is its own bitmap rows.
     const int64_t stride = (w * 3 + 3) & ~int64_t(3);
-    std::unique_ptr<uint8_t[]> padded;
-    if (stride != w * 3) {
-        padded.reset(new (std::nothrow) uint8_t[(size_t)(stride * h)]);
-        if (!padded) {
-            dropFrame();
-            return false;
+    const uint8_t* rows = composite_.get();
+    if (scale == 2 || stride != w * 3) {
+        const size_t size = (size_t)(stride * h);
+        if (frameRowsSize_ != size) {
+            frameRows_.reset(new (std::nothrow) uint8_t[size]);
+            frameRowsSize_ = frameRows_ ? size : 0;
+            if (!frameRows_) {
+                releaseFrame();
+                return false;
+            }
         }
-        for (int64_t r = 0; r < h; ++r) {
-            std::memcpy(padded.get() + r * stride, rows + r * w * 3, (size_t)(w * 3));
-            std::memset(padded.get() + r * stride + w * 3, 0, (size_t)(stride - w * 3));
+        std::memset(frameRows_.get(), 0, size);
+        if (scale == 2) {
+            QM_BuildZoom2Rows(composite_.get(), width_, height_, frameRows_.get(), (size_t)stride, 0, height_);
+        } else {
+            for (int64_t r = 0; r < h; ++r)
+                std::memcpy(frameRows_.get() + r * stride, composite_.get() + r * w * 3, (size_t)(w * 3));
         }
-        rows = padded.get();
+        rows = frameRows_.get();
     }
     BITMAPINFO bmi;
     std::memset(&bmi, 0, sizeof bmi);
@@ -338,51 +414,127 @@ bool Compositor::buildFrame(int32_t zoom) {
     bmi.bmiHeader.biCompression = BI_RGB;
     bitmap_ = CreateDIBitmap(windowDc_, &bmi.bmiHeader, CBM_INIT, rows, &bmi, DIB_RGB_COLORS);
     if (!bitmap_) {
-        dropFrame();
+        releaseFrame();
         return false;
     }
     oldBitmap_ = SelectObject(memoryDc_, bitmap_);
-    drawTexts(frameScale_);
+    frameScale_ = scale;
+    drawTexts(scale, nullptr);
     return true;
 }
 
-void Compositor::drawTexts(int s) {
+bool Compositor::refreshFrame(int32_t zoom, Area& changed) {
+    const int s = zoom > 1 ? 2 : 1;
+    const int32_t w = scaled(width_, s), h = scaled(height_, s);
+    const Area whole{0, 0, w, h};
+    bool textsDiffer = true;
+    if (!memoryDc_ || !bitmap_ || frameScale_ != s) {
+        if (!buildFrame(s)) return false;
+        changed = whole;
+    } else {
+        // The composite's changes; at zoom 2 a pixel also feeds the doubled blocks to its
+        // left and below it.
+        Area d = pending_;
+        if (s == 2 && !d.empty()) d = Area{2 * (d.x0 - 1), 2 * d.y0, 2 * d.x1, 2 * (d.y1 + 1)}.within(whole);
+        textsDiffer = addTextChanges(s, d);
+        // Every text over the area is drawn again in full, so the area grows to hold it.
+        for (bool grown = !d.empty(); grown;) {
+            grown = false;
+            for (const auto& t : texts_) {
+                if (!t) continue;
+                const Area e = textExtent(*t, s);
+                if (d.intersects(e) && !d.contains(e)) d.add(e), grown = true;
+            }
+        }
+        changed = d;
+        if (!d.empty()) {
+            const int64_t stride = ((int64_t)w * 3 + 3) & ~int64_t(3);
+            const uint8_t* rows = composite_.get();
+            if (frameRows_ && (s == 2 || stride != (int64_t)w * 3)) {
+                // Bitmap rows count from the bottom.
+                const int32_t low = h - d.y1, high = h - d.y0;
+                if (s == 2) {
+                    QM_BuildZoom2Rows(composite_.get(), width_, height_, frameRows_.get(), (size_t)stride, low / 2,
+                                      (high + 1) / 2);
+                } else {
+                    for (int32_t r = low; r < high; ++r)
+                        std::memcpy(frameRows_.get() + r * stride, composite_.get() + (size_t)r * w * 3,
+                                    (size_t)w * 3);
+                }
+                rows = frameRows_.get();
+            }
+            BITMAPINFO bmi;
+            std::memset(&bmi, 0, sizeof bmi);
+            bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+            bmi.bmiHeader.biWidth = w;
+            bmi.bmiHeader.biHeight = h;
+            bmi.bmiHeader.biPlanes = 1;
+            bmi.bmiHeader.biBitCount = 24;
+            bmi.bmiHeader.biCompression = BI_RGB;
+            SetDIBitsToDevice(memoryDc_, d.x0, d.y0, (DWORD)(d.x1 - d.x0), (DWORD)(d.y1 - d.y0), d.x0, h - d.y1, 0,
+                              (UINT)h, rows, &bmi, DIB_RGB_COLORS);
+            drawTexts(s, &d);
+        }
+    }
+    pending_ = Area{};
+    if (textsDiffer) {
+        drawnTexts_.clear();
+        drawnTexts_.reserve(texts_.size());
+        for (const auto& t : texts_)
+            if (t) drawnTexts_.push_back(*t);
+    }
+    return true;
+}
+
+// Draws the texts in list order, or only those over `only`; each is drawn with the font of
+// the first item of its run of equal font keys.
+void Compositor::drawTexts(int s, const Area* only) {
     if (texts_.empty()) return;
     SetBkMode(memoryDc_, TRANSPARENT);
     std::vector<HFONT> fonts;
     HGDIOBJ oldFont = nullptr;
+    const TextItem* head = nullptr;      // the font the current item is drawn with
+    const TextItem* selected = nullptr;  // the font in the context
     const TextItem* previous = nullptr;
     for (const auto& t : texts_) {
         if (!t) continue;
-        if (!previous || t->fontKey != previous->fontKey) {
-            HFONT f = CreateFontA(scaled(t->fontHeight, s), scaled(t->fontWidth, s), 0, 0, FW_BOLD, FALSE, FALSE,
-                                  FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                  DEFAULT_PITCH | FF_DONTCARE, t->faceName);
+        if (!previous || t->fontKey != previous->fontKey) head = t.get();
+        previous = t.get();
+        if (only && !only->intersects(textExtent(*t, s))) continue;
+        if (head != selected) {
+            HFONT f = CreateFontA(scaled(head->fontHeight, s), scaled(head->fontWidth, s), 0, 0, FW_BOLD, FALSE,
+                                  FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                  DEFAULT_PITCH | FF_DONTCARE, head->faceName);
             if (f) {
                 HGDIOBJ o = SelectObject(memoryDc_, f);
                 if (!oldFont) oldFont = o;
                 fonts.push_back(f);
             }
+            selected = head;
         }
         SetTextColor(memoryDc_, (COLORREF)t->colour);
         RECT r{scaled(t->left, s), scaled(t->top, s), scaled(t->right, s), scaled(t->bottom, s)};
         DrawTextA(memoryDc_, t->text, t->length, &r, t->format);
-        previous = t.get();
     }
     if (oldFont) SelectObject(memoryDc_, oldFont);
     for (HFONT f : fonts) DeleteObject(f);
 }
 
-void Compositor::dropFrame() {
+void Compositor::releaseFrame() {
     if (memoryDc_) {
         if (oldBitmap_) SelectObject(memoryDc_, oldBitmap_);
         DeleteDC(memoryDc_);
     }
     if (bitmap_) DeleteObject(bitmap_);
-    if (windowDc_) ReleaseDC(window_, windowDc_);
     memoryDc_ = nullptr;
     bitmap_ = nullptr;
     oldBitmap_ = nullptr;
+    drawnTexts_.clear();
+    windowCurrent_ = false;
+}
+
+void Compositor::releaseDc() {
+    if (windowDc_) ReleaseDC(window_, windowDc_);
     windowDc_ = nullptr;
 }
 
@@ -393,30 +545,50 @@ void Compositor::copyOut(int32_t x, int32_t y, int32_t w, int32_t h) {
 }
 
 void Compositor::present(int32_t zoom) {
-    if (!buildFrame(zoom)) return;
-    if (frameScale_ == 1) {
-        RECT client{};
-        GetClientRect(window_, &client);
-        int cw = client.right - client.left, ch = client.bottom - client.top;
-        if (cw == width_ && ch == height_)
-            BitBlt(windowDc_, 0, 0, width_, height_, memoryDc_, 0, 0, SRCCOPY);
-        else
-            StretchBlt(windowDc_, 0, 0, cw, ch, memoryDc_, 0, 0, width_, height_, SRCCOPY);
-    } else {
-        copyOut(0, 0, width_, height_);
+    if (!composite_ || !window_ || windowDc_) return;
+    windowDc_ = GetDC(window_);
+    if (!windowDc_) return;
+    Area changed;
+    if (!refreshFrame(zoom, changed)) {
+        releaseDc();
+        return;
     }
-    dropFrame();
+    RECT client{};
+    GetClientRect(window_, &client);
+    const int cw = client.right - client.left, ch = client.bottom - client.top;
+    if (frameScale_ == 1 && (cw != width_ || ch != height_)) {
+        StretchBlt(windowDc_, 0, 0, cw, ch, memoryDc_, 0, 0, width_, height_, SRCCOPY);
+        windowCurrent_ = false;
+    } else {
+        if (!windowCurrent_) changed = Area{0, 0, scaled(width_, frameScale_), scaled(height_, frameScale_)};
+        if (!changed.empty())
+            BitBlt(windowDc_, changed.x0, changed.y0, changed.x1 - changed.x0, changed.y1 - changed.y0, memoryDc_,
+                   changed.x0, changed.y0, SRCCOPY);
+        windowCurrent_ = true;
+    }
+    releaseDc();
     frameChanged = false;
 }
 
-bool Compositor::prepare(int32_t zoom) { return buildFrame(zoom); }
+bool Compositor::prepare(int32_t zoom) {
+    if (!composite_ || !window_ || windowDc_) return false;
+    windowDc_ = GetDC(window_);
+    if (!windowDc_) return false;
+    Area changed;
+    if (!refreshFrame(zoom, changed)) {
+        releaseDc();
+        return false;
+    }
+    windowCurrent_ = false;  // the transition copies it piece by piece
+    return true;
+}
 
 void Compositor::copyRect(int32_t x, int32_t y, int32_t width, int32_t height) {
-    if (!memoryDc_ || width <= 0 || height <= 0) return;
+    if (!windowDc_ || !memoryDc_ || width <= 0 || height <= 0) return;
     copyOut(x, y, width, height);
 }
 
-void Compositor::closePrepared() { dropFrame(); }
+void Compositor::closePrepared() { releaseDc(); }
 
 Compositor& TheCompositor() {
     static Compositor compositor;

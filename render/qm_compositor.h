@@ -54,6 +54,9 @@ uint8_t QM_BlendChannel(uint8_t amount, uint8_t colour, uint8_t base);
 // such neighbours; they take themselves as neighbours, so the picture's right two columns
 // and top two rows repeat the edge instead of staying undefined.
 void QM_BuildZoom2(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst);
+// The doubled rows of source rows [from, to) only, into rows `dstStride` bytes apart.
+void QM_BuildZoom2Rows(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, size_t dstStride, int32_t from,
+                       int32_t to);
 
 class Compositor {
 public:
@@ -69,7 +72,15 @@ public:
     // Merges the marked pixels and clears their marks.
     void compose();
     // Draws the composite and the texts into the window at zoom 1 or 2 (anything above 1 is 2).
+    // The memory bitmap is kept from one present to the next: only the pixels compose changed
+    // and the texts that changed or lie over them are drawn again, and only that part goes to
+    // the window, unless the window lost its picture (invalidateWindow).
     void present(int32_t zoom);
+    // The window no longer shows the last frame (it was exposed, or something else drew
+    // into it): the next present copies the whole frame.
+    void invalidateWindow() { windowCurrent_ = false; }
+    // Gives back the kept bitmap and memory context; the next present builds them anew.
+    void releaseFrame();
 
     // The two halves of present, for the page transition: `prepare` builds the memory bitmap
     // with the texts and keeps both device contexts; `copyRect` copies a rectangle of it to
@@ -108,9 +119,26 @@ public:
 private:
     uint32_t appendText(const char* text, int limit, int32_t left, int32_t top, int32_t right, int32_t bottom,
                         uint32_t format, uint8_t c1, uint8_t c2, uint8_t c3);
-    bool buildFrame(int32_t zoom);  // steps shared by present and prepare
-    void dropFrame();
-    void drawTexts(int scale);
+    // A rectangle of window pixels, [x0, x1) x [y0, y1), top row first.
+    struct Area {
+        int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x0 >= x1 || y0 >= y1; }
+        bool intersects(const Area& a) const {
+            return !empty() && !a.empty() && a.x0 < x1 && x0 < a.x1 && a.y0 < y1 && y0 < a.y1;
+        }
+        bool contains(const Area& a) const { return a.x0 >= x0 && a.x1 <= x1 && a.y0 >= y0 && a.y1 <= y1; }
+        void add(const Area& a);
+        Area within(const Area& bounds) const;
+    };
+
+    // Steps shared by present and prepare: brings the memory bitmap up to the current frame
+    // and texts; `changed` is where it now differs from what was last made.
+    bool refreshFrame(int32_t zoom, Area& changed);
+    bool buildFrame(int scale);
+    void releaseDc();
+    void drawTexts(int scale, const Area* only);
+    Area textExtent(const TextItem& t, int scale) const;
+    bool addTextChanges(int scale, Area& area) const;  // true when the lists differ at all
     void copyOut(int32_t x, int32_t y, int32_t w, int32_t h);
 
     std::vector<std::unique_ptr<TextItem>> texts_;
@@ -123,12 +151,19 @@ private:
     int64_t pixelCount_ = 0;
     HWND window_ = nullptr;
 
-    // Held from buildFrame until dropFrame.
+    // The window's context: held during a present and from prepare to closePrepared.
     HDC windowDc_ = nullptr;
+    // The kept frame: the memory context with its bitmap, at frameScale_, holding the
+    // composite as it was before the changes in pending_, with drawnTexts_ over it.
     HDC memoryDc_ = nullptr;
     HBITMAP bitmap_ = nullptr;
     HGDIOBJ oldBitmap_ = nullptr;
     int32_t frameScale_ = 1;
+    Area pending_;                         // frame pixels compose changed since
+    std::vector<TextItem> drawnTexts_;     // in list order
+    bool windowCurrent_ = false;           // the window shows the kept frame 1:1
+    std::unique_ptr<uint8_t[]> frameRows_; // the bitmap's rows when not the composite itself
+    size_t frameRowsSize_ = 0;
     // Stand-in pixels for a layer whose image no longer matches the frame (made on demand).
     std::unique_ptr<uint8_t[]> transparent24_;
     std::unique_ptr<uint8_t[]> transparent8_;

@@ -31,12 +31,15 @@ void markRows(QM_ChangeMask* mask, const Clip& c) {
     if (!mask || !mask->bytes) return;
     int64_t x0 = c.x0, x1 = std::min<int64_t>(c.x1, mask->width);
     int64_t y1 = std::min<int64_t>(c.y1, mask->height);
-    if (x0 >= x1) return;
+    if (x0 >= x1 || c.y0 >= y1) return;
     for (int64_t r = c.y0; r < y1; ++r) std::memset(mask->bytes + r * mask->width + x0, 1, (size_t)(x1 - x0));
+    mask->widen((int32_t)x0, (int32_t)c.y0, (int32_t)x1, (int32_t)y1);
 }
 
 void markPixel(QM_ChangeMask* mask, int64_t px, int64_t py) {
-    if (mask && mask->bytes && px < mask->width && py < mask->height) mask->bytes[py * mask->width + px] = 1;
+    if (!mask || !mask->bytes || px >= mask->width || py >= mask->height) return;
+    mask->bytes[py * mask->width + px] = 1;
+    mask->widen((int32_t)px, (int32_t)py, (int32_t)px + 1, (int32_t)py + 1);
 }
 
 // An image whose pixels can be read: the buffer exists and matches a known kind.

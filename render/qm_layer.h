@@ -13,6 +13,23 @@ struct QM_ChangeMask {
     uint8_t* bytes = nullptr;
     int32_t width = 0;
     int32_t height = 0;
+    // Columns [markedX0, markedX1) of rows [markedY0, markedY1) hold every byte layer
+    // operations set since the compositor last took the rectangle: what the next compose can
+    // change, and so what the window needs again. Bytes set by other means belong in it too.
+    int32_t markedX0 = 0, markedY0 = 0, markedX1 = 0, markedY1 = 0;
+
+    bool markedNothing() const { return markedX0 >= markedX1 || markedY0 >= markedY1; }
+    void widen(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        if (x0 >= x1 || y0 >= y1) return;
+        if (markedNothing()) {
+            markedX0 = x0, markedY0 = y0, markedX1 = x1, markedY1 = y1;
+            return;
+        }
+        if (x0 < markedX0) markedX0 = x0;
+        if (y0 < markedY0) markedY0 = y0;
+        if (x1 > markedX1) markedX1 = x1;
+        if (y1 > markedY1) markedY1 = y1;
+    }
 };
 
 // Layer row of an image of `imageHeight` rows whose top edge is at screen row `top`.

@@ -5,6 +5,7 @@
 
 #include "qm_bios.h"
 #include "qm_card.h"
+#include "qm_compositor.h"
 #include "qm_context.h"
 #include "qm_logic.h"
 #include "qm_music.h"
@@ -74,6 +75,7 @@ int RunQuintalis(HINSTANCE instance) {
     RunMainLoop(pages, ClockTick);
     auto* bios = dynamic_cast<QM_KernelBios*>(pages.findPage("BIOS"));
     ShutdownSave(bios && bios->startBookPlayed);
+    TheCompositor().releaseFrame();  // while the drawing objects are still alive
     SetSkinPageHost(nullptr);
     SetPageSeam(nullptr);
     return 0;

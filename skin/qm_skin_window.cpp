@@ -226,6 +226,7 @@ LRESULT CALLBACK SkinWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             AppContext().settings.windowY = HIWORD(lParam);
             return 0;
         case WM_PAINT:
+            TheCompositor().invalidateWindow();
             if (g_host) g_host->paint();
             ValidateRect(window, nullptr);
             ValidateRgn(window, nullptr);

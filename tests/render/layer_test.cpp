@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -14,9 +15,24 @@ constexpr int LW = 16, LH = 8;
 struct Frame {
     std::vector<uint8_t> maskBytes = std::vector<uint8_t>(LW * LH, 0);
     QM_ChangeMask mask{maskBytes.data(), LW, LH};
+    // How many bytes are set; also checks that the mask's marked rectangle is exactly their
+    // bounding box (empty when none is set).
     int marked() const {
-        int n = 0;
-        for (uint8_t b : maskBytes) n += b != 0;
+        int n = 0, x0 = LW, y0 = LH, x1 = 0, y1 = 0;
+        for (int y = 0; y < LH; ++y)
+            for (int x = 0; x < LW; ++x)
+                if (maskBytes[(size_t)(y * LW + x)]) {
+                    ++n;
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+                }
+        if (n == 0) {
+            EXPECT_TRUE(mask.markedNothing());
+        } else {
+            EXPECT_EQ(mask.markedX0, x0);
+            EXPECT_EQ(mask.markedY0, y0);
+            EXPECT_EQ(mask.markedX1, x1);
+            EXPECT_EQ(mask.markedY1, y1);
+        }
         return n;
     }
 };

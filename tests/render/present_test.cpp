@@ -234,6 +234,128 @@ TEST_F(Present, CopyRectCopiesOnlyItsRectangleDoubledAtZoomTwo) {
     }
 }
 
+// ---- the kept frame
+
+// Every pixel of the window's w x h corner.
+std::vector<COLORREF> windowPixels(HWND wnd, int w, int h) {
+    std::vector<COLORREF> out;
+    HDC dc = GetDC(wnd);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) out.push_back(GetPixel(dc, x, y));
+    ReleaseDC(wnd, dc);
+    return out;
+}
+
+Bgr bright(int x, int y) { return Bgr{(uint8_t)(200 - x), (uint8_t)(90 + 2 * y), (uint8_t)(150 + x + y)}; }
+
+// After each change, the window as a present from the kept frame leaves it must equal the
+// window drawn from a frame built anew: pixels that changed, texts that came, went or lost
+// their font's run head, unclipped texts, edges that feed the doubled picture.
+TEST_F(Present, AKeptFrameShowsWhatAFreshOneShows) {
+    struct Step {
+        const char* what;
+        std::function<void(Compositor&, std::vector<uint32_t>&)> run;
+    };
+    auto block = makeBgr(3, 2, bright);
+    const std::vector<Step> steps = {
+        {"texts over the frame",
+         [](Compositor& c, std::vector<uint32_t>& ids) {
+             c.setFont(4, 8, "宋体");
+             ids.push_back(c.addText("国家", 1, 1, 12, 12, 0xFF, 0xFF, 0xFF));
+             c.font.width = 8, c.font.height = 16;  // same key: drawn with the first one's font
+             ids.push_back(c.addText("家", 14, 1, 34, 22, 0x00, 0x80, 0xFF));
+             c.setFont(6, 12, "宋体");
+             ids.push_back(c.addTextFormatted(14, 8, 34, 20, DT_CENTER, 0x40, 0xFF, 0x40, "和"));
+             // Over the one before, away from the block below: drawn again with it or not at all.
+             ids.push_back(c.addText("国", 20, 12, 40, 24, 0xFF, 0x40, 0x40));
+         }},
+        {"a block under one text", [&](Compositor& c, std::vector<uint32_t>&) {
+             c.layer(QM_LAYER_TOP)->drawImage(16, 9, block.get(), c.mask());
+             c.compose();
+         }},
+        {"a block away from the texts", [&](Compositor& c, std::vector<uint32_t>&) {
+             c.layer(QM_LAYER_TOP)->drawImage(30, 0, block.get(), c.mask());
+             c.compose();
+         }},
+        {"the run head goes: the next text gets its own font",
+         [](Compositor& c, std::vector<uint32_t>& ids) { c.removeText(ids[0]); }},
+        {"an unclipped text",
+         [](Compositor& c, std::vector<uint32_t>& ids) {
+             ids.push_back(c.addTextFormatted(2, 16, 6, 18, DT_NOCLIP, 0xFF, 0x00, 0x00, "国国国"));
+         }},
+        {"the last column and the top row", [](Compositor& c, std::vector<uint32_t>&) {
+             c.layer(3)->clearRect(c.width() - 1, c.height() - 1, 1, 1, c.mask());
+             c.compose();
+         }},
+        {"nothing changed", [](Compositor&, std::vector<uint32_t>&) {}},
+        {"all texts gone",
+         [](Compositor& c, std::vector<uint32_t>& ids) {
+             for (uint32_t id : ids) c.removeText(id);
+         }},
+    };
+    for (int zoom : {1, 2})
+        for (int w : {40, 37}) {  // 37: rows padded for the bitmap
+            SCOPED_TRACE(testing::Message() << "zoom " << zoom << ", width " << w);
+            const int h = 24, ww = w * zoom, wh = h * zoom;
+            open(ww, wh);
+            fillFrame(w, h);
+            std::vector<uint32_t> ids;
+            c.present(zoom);
+            for (const Step& step : steps) {
+                SCOPED_TRACE(step.what);
+                step.run(c, ids);
+                c.present(zoom);
+                auto shown = windowPixels(wnd, ww, wh);
+                c.invalidateWindow();  // the whole kept bitmap, not only what was copied
+                c.present(zoom);
+                auto kept = windowPixels(wnd, ww, wh);
+                c.releaseFrame();
+                paintOld();
+                c.present(zoom);
+                auto fresh = windowPixels(wnd, ww, wh);
+                for (size_t i = 0; i < fresh.size(); ++i) {
+                    ASSERT_EQ(shown[i], fresh[i]) << "window pixel " << i % ww << "," << i / ww;
+                    ASSERT_EQ(kept[i], fresh[i]) << "bitmap pixel " << i % ww << "," << i / ww;
+                }
+            }
+            DestroyWindow(wnd);
+            wnd = nullptr;
+        }
+}
+
+// A small change goes to the window alone; once the window lost its picture the whole frame
+// goes again, and a stretched frame always goes whole.
+TEST_F(Present, AKeptFrameCopiesOnlyWhatChangedUntilTheWindowIsInvalidated) {
+    open(24, 12);
+    fillFrame(24, 12);
+    c.present(1);
+    paintOld();
+    auto dot = makeBgr(2, 2, bright);
+    c.layer(QM_LAYER_TOP)->drawImage(5, 3, dot.get(), c.mask());
+    c.compose();
+    c.present(1);
+    // Layer rows count from the bottom, like the image's: its row 0 lands on layer row 3.
+    EXPECT_EQ(at(5, 12 - 1 - 3), asColorref(bright(0, 0)));
+    EXPECT_EQ(at(6, 12 - 1 - 4), asColorref(bright(1, 1)));
+    EXPECT_EQ(at(0, 0), kOld);
+    EXPECT_EQ(at(23, 11), kOld);
+    c.present(1);  // nothing new: nothing copied
+    EXPECT_EQ(at(0, 0), kOld);
+    c.invalidateWindow();
+    c.present(1);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 24; ++x) ASSERT_EQ(at(x, y), asColorref(frameAt(x, y))) << x << "," << y;
+
+    DestroyWindow(wnd);
+    open(48, 24);
+    fillFrame(24, 12);
+    c.present(1);
+    paintOld();
+    c.present(1);
+    EXPECT_EQ(at(0, 0), asColorref(frameAt(0, 0)));
+    EXPECT_EQ(at(47, 23), asColorref(frameAt(23, 11)));
+}
+
 // ---- stripe wipe
 
 struct PumpLog {

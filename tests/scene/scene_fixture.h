@@ -151,6 +151,7 @@ protected:
 
     static std::vector<std::string> shownStrings() {
         qw_headless::clearTexts();
+        TheCompositor().releaseFrame();  // so that every text is drawn
         TheCompositor().present(1);
         std::vector<std::string> out;
         for (const auto& t : qw_headless::texts()) out.push_back(t.text);

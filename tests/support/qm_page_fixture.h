@@ -77,9 +77,11 @@ inline void mouse(const char* verb, int x, int y) {
     pump();
 }
 
-// What the window shows now, read back from the driver's record of DrawText.
+// What the window shows now, read back from the driver's record of DrawText (the kept frame
+// is given up first, so every text is drawn).
 inline std::vector<qw_headless::TextRecord> shownTexts() {
     qw_headless::clearTexts();
+    TheCompositor().releaseFrame();
     TheCompositor().present(1);
     return qw_headless::texts();
 }

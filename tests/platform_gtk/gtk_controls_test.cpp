@@ -116,6 +116,12 @@ TEST_F(GtkControls, TypingIntoAnEntryReachesTheEditWithinItsLimit) {
         POINT p = centre(edit);
         click(p.x, p.y);
         ASSERT_TRUE(pumpUntil([&] { return GetFocus() == edit; })) << "a click on the entry gives the edit the focus";
+        // Keys go where the X server has its focus: wait for it too, or a busy machine loses them.
+        ASSERT_TRUE(pumpUntil([&] {
+            GtkWidget* w = qw_gtk_native_widget(edit);
+            GtkWidget* top = w ? gtk_widget_get_toplevel(w) : nullptr;
+            return w && gtk_widget_has_focus(w) && GTK_IS_WINDOW(top) && gtk_window_is_active(GTK_WINDOW(top));
+        }));
         typeText(c.typed);
         ASSERT_TRUE(pumpUntil([&] { return text(edit) == c.expect && nativeText(edit) == c.expect; }))
             << "core: " << text(edit) << " native: " << nativeText(edit);

@@ -180,6 +180,7 @@ void Compositor::release() {
     for (auto& l : layers_) l.reset();
     transparent24_.reset();
     transparent8_.reset();
+    sources_.reset();
     mask_ = QM_ChangeMask{};
     width_ = height_ = 0;
     pixelCount_ = 0;
@@ -203,7 +204,14 @@ void Compositor::compose() {
         }
         return transparent24_.get();
     };
-    auto indexed = [&](int i, QM_MergeIndexed& out) -> bool {
+    if (!sources_) {
+        sources_.reset(new (std::nothrow) QM_MergeSources);
+        if (!sources_) return;
+        for (auto& known : paletteKnown_) known = false;
+    }
+    QM_MergeSources* S = sources_.get();
+    // slot: which of the four indexed layers, for the palette its tables were made from.
+    auto indexed = [&](int i, int slot, QM_MergeIndexed& out) -> bool {
         QM_Layer* l = layers_[i].get();
         const uint8_t* palette = kTransparentPalette;
         if (fits(l) && l->imageForReading()->Palette()) {
@@ -217,11 +225,14 @@ void Compositor::compose() {
             }
             out.pixels = transparent8_.get();
         }
-        out.setPalette(palette);
+        // Palettes rarely change between composes; their tables are made again only when they do.
+        if (!paletteKnown_[slot] || std::memcmp(lastPalette_[slot], palette, QM_IMAGE_PALETTE_SIZE) != 0) {
+            out.setPalette(palette);
+            std::memcpy(lastPalette_[slot], palette, QM_IMAGE_PALETTE_SIZE);
+            paletteKnown_[slot] = true;
+        }
         return true;
     };
-    auto S = std::unique_ptr<QM_MergeSources>(new (std::nothrow) QM_MergeSources);
-    if (!S) return;
     S->l2 = pixels24(2);
     S->l3 = pixels24(3);
     S->l4 = pixels24(4);
@@ -236,8 +247,8 @@ void Compositor::compose() {
     S->p3 = painted(3);
     S->p4 = painted(4);
     S->p7 = painted(QM_LAYER_TOP);
-    if (!S->l2 || !S->l3 || !S->l4 || !S->l7 || !indexed(0, S->i0) || !indexed(1, S->i1) ||
-        !indexed(QM_LAYER_BLEND_AMOUNT, S->i5) || !indexed(QM_LAYER_BLEND_COLOUR, S->i6))
+    if (!S->l2 || !S->l3 || !S->l4 || !S->l7 || !indexed(0, 0, S->i0) || !indexed(1, 1, S->i1) ||
+        !indexed(QM_LAYER_BLEND_AMOUNT, 2, S->i5) || !indexed(QM_LAYER_BLEND_COLOUR, 3, S->i6))
         return;
     QM_MergeMarked(*S, composite_.get(), maskBytes_.get(), N);
     // What the window needs again, top row first.

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "qm_layer.h"
+#include "qm_merge.h"
 
 #include <cstdint>
 #include <memory>
@@ -167,6 +168,10 @@ private:
     // Stand-in pixels for a layer whose image no longer matches the frame (made on demand).
     std::unique_ptr<uint8_t[]> transparent24_;
     std::unique_ptr<uint8_t[]> transparent8_;
+    // What compose hands the merge, kept with the palettes the indexed tables were made from.
+    std::unique_ptr<QM_MergeSources> sources_;
+    uint8_t lastPalette_[4][QM_IMAGE_PALETTE_SIZE] = {};
+    bool paletteKnown_[4] = {};
 };
 
 // The game's one compositor.

@@ -524,9 +524,7 @@ QM_AVX2_INLINE bool avxClear256(const uint8_t* m) {
 
 // An indexed layer's palette entries for the 8 indices at p. Plain loads: this processor
 // family's gathers are slower than eight of them.
-template <class Layer>
-QM_AVX2_INLINE __m256i avxLookup(const Layer& L, const uint8_t* p) {
-    const uint32_t* c = L.colour;
+QM_AVX2_INLINE __m256i avxLookup(const uint32_t* c, const uint8_t* p) {
     __m128i lo = _mm_cvtsi32_si128((int)c[p[0]]), hi = _mm_cvtsi32_si128((int)c[p[4]]);
     lo = _mm_insert_epi32(lo, (int)c[p[1]], 1);
     hi = _mm_insert_epi32(hi, (int)c[p[5]], 1);
@@ -535,6 +533,11 @@ QM_AVX2_INLINE __m256i avxLookup(const Layer& L, const uint8_t* p) {
     lo = _mm_insert_epi32(lo, (int)c[p[3]], 3);
     hi = _mm_insert_epi32(hi, (int)c[p[7]], 3);
     return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+}
+
+template <class Layer>
+QM_AVX2_INLINE __m256i avxLookup(const Layer& L, const uint8_t* p) {
+    return avxLookup(L.colour, p);
 }
 
 // Lanes whose index is key green, from the indices alone when the palette has few such
@@ -656,31 +659,51 @@ static_assert(blendErrorsFit(), "the halved blend errors must be exact and fit 1
 // without deciding pixel by pixel. Anything else goes to the 8-pixel blocks.
 struct AvxSpan {
     // What the runs read, held by value: a store to the composite could otherwise alias any
-    // of it and have it read again after every block.
+    // of it and have it read again after every block. Upper layers are numbered 0 (layer 7),
+    // 1 (layer 4), 2 (layer 3) and 3 (layer 2).
     struct Indexed {
         const uint8_t* pixels;
         const uint32_t* colour;
         const uint8_t* green;
     };
     struct Sources {
-        const uint8_t *l2, *l3, *l4, *l7;
-        QM_MergePainted p2, p3, p4, p7;
+        const uint8_t* upper[4];
+        QM_MergePainted painted[4];
         Indexed i0, i1, i5, i6;
     } S;
     __m256i green0, green1, green2;  // key green as bytes, in the phases of a span's three rows
-    AvxGreenIndices t1, t0;
+    // The key-green indices of layers 1, 0 and 5, broadcast once rather than at every test.
+    struct GreenIndices {
+        int count;
+        __m256i index[sizeof QM_MergeIndexed::greenIndex];
+    };
+    GreenIndices t1, t0, t5;
     // One amount over a span: its lanes, their halves widened, and its exact-blend terms:
     // per channel Ea and Er, or, where Er = -Ea, only the sign of Ea.
     enum Exact { ExactAlways, ExactBySign, ExactByErrors };
+    struct Amount {
+        __m256i lo, hi, restLo, restHi, errors, errorSigns;
+        Exact mode;
+    };
     int amountIndex = -1;
-    Exact exactMode = ExactAlways;
-    __m256i amountLo, amountHi, restLo, restHi, errors, errorSigns;
+    Amount amount;
+
+    QM_AVX2_INLINE static GreenIndices greenIndicesOf(const QM_MergeIndexed& L) {
+        GreenIndices t{L.greenCount, {}};
+        for (int k = 0; k < t.count && k < (int)sizeof L.greenIndex; ++k)
+            t.index[k] = _mm256_set1_epi8((char)L.greenIndex[k]);
+        return t;
+    }
 
     QM_AVX2_INLINE explicit AvxSpan(const QM_MergeSources& sources)
-        : t1(avxGreenIndices(sources.i1)), t0(avxGreenIndices(sources.i0)) {
+        : t1(greenIndicesOf(sources.i1)), t0(greenIndicesOf(sources.i0)), t5(greenIndicesOf(sources.i5)) {
         auto indexed = [](const QM_MergeIndexed& L) { return Indexed{L.pixels, L.colour, L.green}; };
-        S = Sources{sources.l2, sources.l3, sources.l4, sources.l7, sources.p2, sources.p3, sources.p4, sources.p7,
-                    indexed(sources.i0), indexed(sources.i1), indexed(sources.i5), indexed(sources.i6)};
+        S = Sources{{sources.l7, sources.l4, sources.l3, sources.l2},
+                    {sources.p7, sources.p4, sources.p3, sources.p2},
+                    indexed(sources.i0),
+                    indexed(sources.i1),
+                    indexed(sources.i5),
+                    indexed(sources.i6)};
         alignas(32) uint8_t g[96];
         for (int k = 0; k < 96; ++k) g[k] = k % 3 == 1 ? 0xFF : 0;
         green0 = _mm256_load_si256((const __m256i*)g);
@@ -721,15 +744,15 @@ struct AvxSpan {
 
     // Bit k set where index k of the 32 at p is key green in L; false when L has too many
     // green entries to test this way.
-    QM_AVX2_INLINE static bool greenIndices32(const AvxGreenIndices& t, const uint8_t* p, uint32_t& bits) {
+    QM_AVX2_INLINE static bool greenIndices32(const GreenIndices& t, const uint8_t* p, uint32_t& bits) {
         if (t.count > (int)sizeof QM_MergeIndexed::greenIndex) return false;
         const __m256i idx = _mm256_loadu_si256((const __m256i*)p);
         if (t.count == 1) {  // the usual palette: one transparent entry
-            bits = (uint32_t)_mm256_movemask_epi8(_mm256_cmpeq_epi8(idx, _mm256_broadcastb_epi8(t.index[0])));
+            bits = (uint32_t)_mm256_movemask_epi8(_mm256_cmpeq_epi8(idx, t.index[0]));
             return true;
         }
         __m256i hit = _mm256_setzero_si256();
-        for (int k = 0; k < t.count; ++k) hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(idx, _mm256_broadcastb_epi8(t.index[k])));
+        for (int k = 0; k < t.count; ++k) hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(idx, t.index[k]));
         bits = (uint32_t)_mm256_movemask_epi8(hit);
         return true;
     }
@@ -747,10 +770,10 @@ struct AvxSpan {
         const uint32_t colour = S.i5.colour[index];
         const __m256i A = _mm256_set1_epi32((int)colour);
         const __m256i zero = _mm256_setzero_si256(), k255 = _mm256_set1_epi16(255);
-        amountLo = _mm256_unpacklo_epi8(A, zero);
-        amountHi = _mm256_unpackhi_epi8(A, zero);
-        restLo = _mm256_sub_epi16(k255, amountLo);
-        restHi = _mm256_sub_epi16(k255, amountHi);
+        amount.lo = _mm256_unpacklo_epi8(A, zero);
+        amount.hi = _mm256_unpackhi_epi8(A, zero);
+        amount.restLo = _mm256_sub_epi16(k255, amount.lo);
+        amount.restHi = _mm256_sub_epi16(k255, amount.hi);
         int16_t e[16] = {}, sign[16] = {};
         bool bySign = true, always = true;
         for (int c = 0; c < 3; ++c) {
@@ -765,28 +788,32 @@ struct AvxSpan {
         }
         for (int k = 8; k < 16; ++k) e[k] = e[k - 8];
         for (int k = 4; k < 16; ++k) sign[k] = sign[k - 4];
-        errors = _mm256_loadu_si256((const __m256i*)e);
-        errorSigns = _mm256_loadu_si256((const __m256i*)sign);
-        exactMode = always ? ExactAlways : bySign ? ExactBySign : ExactByErrors;
+        amount.errors = _mm256_loadu_si256((const __m256i*)e);
+        amount.errorSigns = _mm256_loadu_si256((const __m256i*)sign);
+        amount.mode = always ? ExactAlways : bySign ? ExactBySign : ExactByErrors;
     }
+
+    // How a run blends: not at all, or with one amount by one of its exact modes.
+    enum Blend { BlendNone, BlendAlways, BlendBySign, BlendByErrors };
 
     // The blend of 8 lanes of colour over base with the span's one amount, exactly. Where
     // the float sum lands below a multiple of 255 it is floor((S - 1) / 255), so S is
     // lowered by one wherever Ea c + Er b < 0 (which needs S > 0) before dividing.
-    QM_AVX2_INLINE __m256i blendLanes(__m256i C, __m256i B) const {
+    template <Blend blend>
+    QM_AVX2_INLINE static __m256i blendLanes(const Amount& A, __m256i C, __m256i B) {
         const __m256i zero = _mm256_setzero_si256();
         const __m256i div255 = _mm256_set1_epi16((short)0x8081);
         __m256i q[2];
         for (int h = 0; h < 2; ++h) {
             const __m256i c = h ? _mm256_unpackhi_epi8(C, zero) : _mm256_unpacklo_epi8(C, zero);
             const __m256i b = h ? _mm256_unpackhi_epi8(B, zero) : _mm256_unpacklo_epi8(B, zero);
-            __m256i s = _mm256_add_epi16(_mm256_mullo_epi16(h ? amountHi : amountLo, c),
-                                         _mm256_mullo_epi16(h ? restHi : restLo, b));
-            if (exactMode == ExactBySign) {
-                s = _mm256_add_epi16(s, _mm256_cmpgt_epi16(zero, _mm256_sign_epi16(_mm256_sub_epi16(c, b), errorSigns)));
-            } else if (exactMode == ExactByErrors) {
-                const __m256i below0 = _mm256_cmpgt_epi32(zero, _mm256_madd_epi16(_mm256_unpacklo_epi16(c, b), errors));
-                const __m256i below1 = _mm256_cmpgt_epi32(zero, _mm256_madd_epi16(_mm256_unpackhi_epi16(c, b), errors));
+            __m256i s = _mm256_add_epi16(_mm256_mullo_epi16(h ? A.hi : A.lo, c),
+                                         _mm256_mullo_epi16(h ? A.restHi : A.restLo, b));
+            if constexpr (blend == BlendBySign) {
+                s = _mm256_add_epi16(s, _mm256_cmpgt_epi16(zero, _mm256_sign_epi16(_mm256_sub_epi16(c, b), A.errorSigns)));
+            } else if constexpr (blend == BlendByErrors) {
+                const __m256i below0 = _mm256_cmpgt_epi32(zero, _mm256_madd_epi16(_mm256_unpacklo_epi16(c, b), A.errors));
+                const __m256i below1 = _mm256_cmpgt_epi32(zero, _mm256_madd_epi16(_mm256_unpackhi_epi16(c, b), A.errors));
                 s = _mm256_add_epi16(s, _mm256_packs_epi32(below0, below1));
             }
             q[h] = _mm256_srli_epi16(_mm256_mulhi_epu16(s, div255), 7);
@@ -798,67 +825,137 @@ struct AvxSpan {
     // store follows).
     QM_AVX2_INLINE static void store24Over(uint8_t* p, __m256i v) { _mm256_storeu_si256((__m256i*)p, avxPack24(v)); }
 
-    // Where the base colours of a run come from: one source below, then the 24-bit layers
-    // above it that are green in places (lowest first), then layer 7 if it is. Upper layers
-    // are numbered 0 (layer 7), 1 (layer 4), 2 (layer 3) and 3 (layer 2).
-    enum Source { From24, From1, From0, From1Or0 };
+    // Where the base colours of a run come from: an upper layer with no green pixel, or the
+    // indexed layers; over it the painted upper layers above that were green in places when
+    // planned, lowest first, then layer 7. Those found all green must stay so. A copy run is
+    // one upper layer as it stands.
+    enum Source { From24, FromIndexed, Copy };
+    // Which indexed layers give a span's base: layer 1 alone, layer 0 alone, or each where
+    // layer 1 is green. Checked span by span, so a run goes on across the edge of layer 1.
+    enum Base { Base24, Base1, Base0, Base1Or0 };
     struct Plan {
-        bool copy = false;  // the run is upper layer `source24` as it stands
         Source source = From24;
-        int source24 = -1;
+        int source24 = -1;  // the upper layer that is the source (From24, Copy)
         int overlays = 0;
         int overlay[3] = {};  // highest first
         bool top = false;
+        int greens = 0;
+        int green[4] = {};  // painted upper layers above the source found all green
+        Base base = Base1;
         uint32_t green1 = 0;
         bool blends = false;
         uint8_t index5 = 0;
-        // What was found, for checking the runs that follow against it: the upper layers
-        // read (all green together, or each with its cover), and the first pixel from
-        // which the set of layers that may be painted changes.
-        bool upperAllGreen = true;
-        int checked = 0;
-        int checkLayer[4] = {};
-        Cover checkCover[4] = {};
-        int64_t until = INT64_MAX;
+        uint32_t blend5 = 0;  // the pixels that blend, where layer 5 is index5 (else green)
+        // Consecutive spans where the layers over the source hid it entirely, or were all
+        // green: either way another plan would do better.
+        int hidden = 0, clear = 0;
+        int64_t until = INT64_MAX;  // where the set of layers that may be painted changes
     };
 
-    const uint8_t* upperLayer(int n) const { return n == 0 ? S.l7 : n == 1 ? S.l4 : n == 2 ? S.l3 : S.l2; }
-    const QM_MergePainted& upperPainted(int n) const { return n == 0 ? S.p7 : n == 1 ? S.p4 : n == 2 ? S.p3 : S.p2; }
+    // The upper layers that may be painted in the spans from `from` to `until`, highest
+    // first: the same for every span planned there.
+    struct PaintedSet {
+        int64_t from = 1, until = 0;
+        int count = 0;
+        int layer[4] = {};
+    };
+    PaintedSet painted;
 
-    template <Source source, bool blends>
-    QM_AVX2_INLINE void lanes(uint8_t* out, int64_t i, const Plan& P) const {
+    QM_AVX2_INLINE const PaintedSet& paintedAt(int64_t i) {
+        if (i >= painted.from && i < painted.until) return painted;
+        painted.from = i;
+        painted.until = INT64_MAX;
+        painted.count = 0;
+        for (int n = 0; n < 4; ++n) {
+            const QM_MergePainted& p = S.painted[n];
+            if (i + 32 > p.from && i < p.to) {
+                painted.layer[painted.count++] = n;
+                painted.until = std::min(painted.until, p.to);
+            } else if (i + 32 <= p.from) {
+                painted.until = std::min(painted.until, p.from - 31);
+            }
+        }
+        return painted;
+    }
+
+    // A plan's pointers as locals of the run, which no store to the composite can reach.
+    struct Reads {
+        const uint8_t* source24;
+        const uint8_t* overlay[3];
+        int overlays;
+        const uint8_t* top;
+        const uint8_t *pixels1, *pixels0, *pixels5, *pixels6;
+        const uint32_t *colour1, *colour0, *colour6;
+    };
+
+    QM_AVX2_INLINE Reads reads(const Plan& P) const {
+        Reads R{P.source24 >= 0 ? S.upper[P.source24] : nullptr,
+                {},
+                P.overlays,
+                P.top ? S.upper[0] : nullptr,
+                S.i1.pixels,
+                S.i0.pixels,
+                S.i5.pixels,
+                S.i6.pixels,
+                S.i1.colour,
+                S.i0.colour,
+                S.i6.colour};
+        for (int n = 0; n < P.overlays; ++n) R.overlay[n] = S.upper[P.overlay[n]];
+        return R;
+    }
+
+    // How the layers over the source stood in a span.
+    enum Layering { Partly, Hidden, Clear };
+
+    // One span of a run.
+    template <Base source, Blend blend, bool layered>
+    QM_AVX2_INLINE static Layering lanes(const Reads& R, const Amount& A, uint32_t green1, uint32_t blend5,
+                                         uint8_t* out, int64_t i) {
         const int64_t o = i * 3;
         const __m256i green = _mm256_set1_epi32((int)kGreen24);
-        const uint8_t* const source24 = source == From24 ? upperLayer(P.source24) + o : nullptr;
-        const uint8_t* overlay[3] = {};
-        for (int n = 0; n < P.overlays; ++n) overlay[n] = upperLayer(P.overlay[n]) + o;
-        const uint8_t* const top = P.top ? S.l7 + o : nullptr;
+        __m256i shown = _mm256_setzero_si256(), always = _mm256_set1_epi32(-1);
+#pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
             const int64_t j = i + 8 * k;
             __m256i base;
-            if constexpr (source == From24)
-                base = avxLoad24(source24 + 24 * k);
-            else if constexpr (source == From1)
-                base = avxLookup(S.i1, S.i1.pixels + j);
-            else if constexpr (source == From0)
-                base = avxLookup(S.i0, S.i0.pixels + j);
+            if constexpr (source == Base24)
+                base = avxLoad24(R.source24 + o + 24 * k);
+            else if constexpr (source == Base1)
+                base = avxLookup(R.colour1, R.pixels1 + j);
+            else if constexpr (source == Base0)
+                base = avxLookup(R.colour0, R.pixels0 + j);
             else
-                base = _mm256_blendv_epi8(avxLookup(S.i1, S.i1.pixels + j), avxLookup(S.i0, S.i0.pixels + j),
-                                          laneMask(P.green1, k));
-            for (int n = P.overlays - 1; n >= 0; --n) {
-                const __m256i v = avxLoad24(overlay[n] + 24 * k);
-                base = _mm256_blendv_epi8(v, base, _mm256_cmpeq_epi32(v, green));
+                base = _mm256_blendv_epi8(avxLookup(R.colour1, R.pixels1 + j), avxLookup(R.colour0, R.pixels0 + j),
+                                          laneMask(green1, k));
+            __m256i through = _mm256_set1_epi32(-1);  // lanes where the source shows
+            if constexpr (layered)
+                for (int n = R.overlays - 1; n >= 0; --n) {
+                    const __m256i v = avxLoad24(R.overlay[n] + o + 24 * k);
+                    const __m256i g = _mm256_cmpeq_epi32(v, green);
+                    base = _mm256_blendv_epi8(v, base, g);
+                    through = _mm256_and_si256(through, g);
+                }
+            if constexpr (blend != BlendNone) {
+                const __m256i mixed = blendLanes<blend>(A, avxLookup(R.colour6, R.pixels6 + j), base);
+                base = blend5 == 0xFFFFFFFFu ? mixed : _mm256_blendv_epi8(base, mixed, laneMask(blend5, k));
             }
-            if constexpr (blends) base = blendLanes(avxLookup(S.i6, S.i6.pixels + j), base);
-            if (top) {
-                const __m256i v = avxLoad24(top + 24 * k);
-                base = _mm256_blendv_epi8(v, base, _mm256_cmpeq_epi32(v, green));
+            if (layered && R.top) {
+                const __m256i v = avxLoad24(R.top + o + 24 * k);
+                const __m256i g = _mm256_cmpeq_epi32(v, green);
+                base = _mm256_blendv_epi8(v, base, g);
+                through = _mm256_and_si256(through, g);
+            }
+            if constexpr (layered) {
+                shown = _mm256_or_si256(shown, through);
+                always = _mm256_and_si256(always, through);
             }
             if (k < 3)
                 store24Over(out + o + 24 * k, base);
             else
                 avxStore24(out + o + 24 * k, base);
         }
+        if (!layered) return Partly;
+        return avxNone(shown) ? Hidden : _mm256_testc_si256(always, _mm256_set1_epi32(-1)) ? Clear : Partly;
     }
 
     QM_AVX2_INLINE static void copy96(uint8_t* out, const uint8_t* from) {
@@ -869,60 +966,65 @@ struct AvxSpan {
     // Works out how to merge the 32 pixels from pixel i as one run; false if they are not one.
     QM_AVX2_INLINE bool plan(int64_t i, Plan& P) {
         const int64_t o = i * 3;
-        // Only the upper layers that may be painted here are read, and mostly they are all
-        // green together: one test for them first.
-        __m256i all = _mm256_set1_epi8(-1);
-        for (int n = 0; n < 4; ++n) {
-            const QM_MergePainted& p = upperPainted(n);
-            if (i + 32 > p.from && i < p.to) {
-                all = _mm256_and_si256(all, greenBytes96(upperLayer(n) + o));
-                P.checkLayer[P.checked] = n;
-                P.checkCover[P.checked++] = AllGreen;
-                P.until = std::min(P.until, p.to);
-            } else if (i + 32 <= p.from) {
-                P.until = std::min(P.until, p.from - 31);
-            }
-        }
-        if (_mm256_movemask_epi8(all) != -1) {
-            P.upperAllGreen = false;
-            for (int c = 0; c < P.checked && P.source24 < 0; ++c) {
-                const int n = P.checkLayer[c];
-                const Cover cover = P.checkCover[c] = cover24(upperLayer(n) + o);
-                if (cover == NoGreen) P.source24 = n;
-                if (cover == Mixed) {
-                    if (n == 0) P.top = true;
-                    else P.overlay[P.overlays++] = n;
-                }
-                if (cover == NoGreen && n == 0) {  // layer 7 hides everything: no more to know
-                    P.checked = c + 1;
-                    P.copy = true;
+        // Only the upper layers that may be painted here are read. The highest with no green
+        // pixel is the source; those above it that are green in places go over it whatever
+        // they hold further on, so a run goes on across their edges.
+        const PaintedSet& painted = paintedAt(i);
+        P.until = painted.until;
+        for (int c = 0; c < painted.count; ++c) {
+            const int n = painted.layer[c];
+            const Cover cover = cover24(S.upper[n] + o);
+            if (cover == NoGreen) {
+                P.source24 = n;
+                if (n == 0) {  // layer 7 hides everything: no more to know
+                    P.source = Copy;
                     return true;
                 }
+                break;
             }
-            // Layers below the source are never read for these pixels.
-            for (int c = 0; c < P.checked; ++c)
-                if (P.checkLayer[c] == P.source24) P.checked = c + 1;
+            if (cover == AllGreen) P.green[P.greens++] = n;
+            else if (n == 0) P.top = true;
+            else P.overlay[P.overlays++] = n;
         }
         if (P.source24 < 0) {
             // Layer 1 where it is not green and layer 0 elsewhere, which must have colours.
-            if (!indexedBase(i, P.green1)) return false;
-            P.source = P.green1 == 0 ? From1 : P.green1 == 0xFFFFFFFFu ? From0 : From1Or0;
+            if (!indexedBase(S.i1.pixels + i, S.i0.pixels + i, P)) return false;
+            P.source = FromIndexed;
         }
+        // Layer 5 holds one index, or one amount in some pixels and key green in the rest (the
+        // edges of a dialog box).
         const uint8_t* p5 = S.i5.pixels + i;
-        if (!uniform32(p5)) return false;
+        const __m256i v5 = _mm256_loadu_si256((const __m256i*)p5);
         P.index5 = p5[0];
-        P.blends = !S.i5.green[P.index5];
+        P.blend5 = (uint32_t)_mm256_movemask_epi8(_mm256_cmpeq_epi8(v5, _mm256_set1_epi8((char)P.index5)));
+        if (P.blend5 == 0xFFFFFFFFu) {
+            P.blends = !S.i5.green[P.index5];
+        } else {
+            uint32_t green5;
+            if (!greenIndices32(t5, p5, green5) || green5 == 0xFFFFFFFFu) return false;
+            P.index5 = p5[__builtin_ctz(~green5)];
+            P.blend5 = (uint32_t)_mm256_movemask_epi8(_mm256_cmpeq_epi8(v5, _mm256_set1_epi8((char)P.index5)));
+            if ((P.blend5 | green5) != 0xFFFFFFFFu) return false;
+            P.blends = true;
+        }
         if (P.blends) useAmount(P.index5);
-        P.copy = P.source24 >= 0 && !P.overlays && !P.top && !P.blends;
+        if (P.source == From24 && !P.overlays && !P.top && !P.blends) P.source = Copy;
         return true;
     }
 
-    // Green bits of layer 1 over 32 pixels from i; false where a pixel is green in both
-    // indexed layers (this way cannot keep it), or a layer has too many green entries.
-    QM_AVX2_INLINE bool indexedBase(int64_t i, uint32_t& green1) const {
-        uint32_t green0 = 0;
-        if (!greenIndices32(t1, S.i1.pixels + i, green1)) return false;
-        return green1 == 0 || (greenIndices32(t0, S.i0.pixels + i, green0) && (green0 & green1) == 0);
+    // Which indexed layers give the 32 pixels at p1 and p0; false where a pixel is green in
+    // both (this way cannot keep it), or a layer has too many green entries.
+    QM_AVX2_INLINE bool indexedBase(const uint8_t* p1, const uint8_t* p0, Plan& P) const {
+        uint32_t green1, green0;
+        if (!greenIndices32(t1, p1, green1)) return false;
+        if (green1 == 0) {
+            P.base = Base1;
+            return true;
+        }
+        if (!greenIndices32(t0, p0, green0) || (green0 & green1) != 0) return false;
+        P.base = green1 == 0xFFFFFFFFu ? Base0 : Base1Or0;
+        P.green1 = green1;
+        return true;
     }
 
     QM_AVX2_INLINE static bool fullyMarked(const uint8_t* mask) {
@@ -930,59 +1032,89 @@ struct AvxSpan {
         return _mm256_movemask_epi8(_mm256_cmpeq_epi8(m, _mm256_setzero_si256())) == 0;
     }
 
-    QM_AVX2_INLINE static bool uniform32(const uint8_t* p) {
-        const __m256i v = _mm256_loadu_si256((const __m256i*)p);
-        return _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8((char)p[0]))) == -1;
-    }
-
-    // Whether the 32 pixels from i follow plan P as the run it was made for did.
-    QM_AVX2_INLINE bool follows(int64_t i, Plan& P) const {
-        if (i >= P.until) return false;
-        const int64_t o = i * 3;
-        if (P.upperAllGreen) {
+    // Whether the 32 pixels from i follow plan P as the run it was made for did; index5 is
+    // the plan's layer-5 index in every byte. The layers over the source may hold anything,
+    // but a run where they hid it, or were all green, in two spans running stops for a better
+    // plan.
+    template <Source source, Blend blend>
+    QM_AVX2_INLINE bool follows(const Reads& R, int64_t i, Plan& P, __m256i index5) const {
+        if (i >= P.until || P.hidden >= 2 || P.clear >= 2) return false;
+        if (P.greens) {
             __m256i all = _mm256_set1_epi8(-1);
-            for (int c = 0; c < P.checked; ++c)
-                all = _mm256_and_si256(all, greenBytes96(upperLayer(P.checkLayer[c]) + o));
+            for (int c = 0; c < P.greens; ++c) all = _mm256_and_si256(all, greenBytes96(S.upper[P.green[c]] + i * 3));
             if (_mm256_movemask_epi8(all) != -1) return false;
-        } else {
-            for (int c = 0; c < P.checked; ++c)
-                if (cover24(upperLayer(P.checkLayer[c]) + o) != P.checkCover[c]) return false;
         }
-        if (P.copy && P.source24 == 0) return true;
-        if (P.source != From24) {
-            uint32_t green1;
-            if (!indexedBase(i, green1)) return false;
-            const Source source = green1 == 0 ? From1 : green1 == 0xFFFFFFFFu ? From0 : From1Or0;
-            if (source != P.source) return false;
-            P.green1 = green1;
+        if constexpr (source != FromIndexed)
+            if (cover24(R.source24 + i * 3) != NoGreen) return false;
+        if (source == Copy && P.source24 == 0) return true;
+        if constexpr (source == FromIndexed)
+            if (!indexedBase(R.pixels1 + i, R.pixels0 + i, P)) return false;
+        const __m256i v = _mm256_loadu_si256((const __m256i*)(R.pixels5 + i));
+        const uint32_t same = (uint32_t)_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, index5));
+        if constexpr (blend != BlendNone) {
+            if (same != 0xFFFFFFFFu) {
+                uint32_t green5;
+                if (!greenIndices32(t5, R.pixels5 + i, green5) || (same | green5) != 0xFFFFFFFFu) return false;
+            }
+            P.blend5 = same;
+            return true;
         }
-        const uint8_t* p5 = S.i5.pixels + i;
-        return p5[0] == P.index5 && uniform32(p5);
+        return same == 0xFFFFFFFFu;
     }
 
-    template <Source source, bool blends>
+    template <Source source, Blend blend, bool layered>
     QM_AVX2_INLINE int64_t runAs(uint8_t* out, uint8_t* mask, int64_t i, int64_t end, Plan& P) const {
+        const Reads R = reads(P);
+        Amount A;
+        if constexpr (blend != BlendNone) A = amount;
+        const __m256i index5 = _mm256_set1_epi8((char)P.index5);
         do {
-            if (P.copy)
-                copy96(out + i * 3, upperLayer(P.source24) + i * 3);
-            else
-                lanes<source, blends>(out, i, P);
+            Layering layering = Partly;
+            if constexpr (source == Copy) {
+                copy96(out + i * 3, R.source24 + i * 3);
+            } else if constexpr (source == From24) {
+                layering = lanes<Base24, blend, layered>(R, A, P.green1, P.blend5, out, i);
+            } else {
+                switch (P.base) {
+                    case Base1: layering = lanes<Base1, blend, layered>(R, A, P.green1, P.blend5, out, i); break;
+                    case Base0: layering = lanes<Base0, blend, layered>(R, A, P.green1, P.blend5, out, i); break;
+                    default: layering = lanes<Base1Or0, blend, layered>(R, A, P.green1, P.blend5, out, i); break;
+                }
+            }
+            if constexpr (layered) {
+                P.hidden = layering == Hidden ? P.hidden + 1 : 0;
+                P.clear = layering == Clear ? P.clear + 1 : 0;
+            }
             _mm256_storeu_si256((__m256i*)(mask + i), _mm256_setzero_si256());
             i += 32;
-        } while (i + 32 <= end && fullyMarked(mask + i) && follows(i, P));
+        } while (i + 32 <= end && fullyMarked(mask + i) && follows<source, blend>(R, i, P, index5));
         return i;
+    }
+
+    template <Source source, bool layered>
+    QM_AVX2_INLINE int64_t runFrom(uint8_t* out, uint8_t* mask, int64_t i, int64_t end, Plan& P) const {
+        if (!P.blends) return runAs<source, BlendNone, layered>(out, mask, i, end, P);
+        switch (amount.mode) {
+            case ExactAlways: return runAs<source, BlendAlways, layered>(out, mask, i, end, P);
+            case ExactBySign: return runAs<source, BlendBySign, layered>(out, mask, i, end, P);
+            case ExactByErrors: return runAs<source, BlendByErrors, layered>(out, mask, i, end, P);
+        }
+        return i;
+    }
+
+    template <Source source>
+    QM_AVX2_INLINE int64_t runFrom(uint8_t* out, uint8_t* mask, int64_t i, int64_t end, Plan& P) const {
+        return P.overlays || P.top ? runFrom<source, true>(out, mask, i, end, P)
+                                   : runFrom<source, false>(out, mask, i, end, P);
     }
 
     // Merges the run at i by plan P and every following run that keeps to it; returns the
     // first pixel after them.
     QM_AVX2_INLINE int64_t run(uint8_t* out, uint8_t* mask, int64_t i, int64_t end, Plan& P) const {
-        if (P.copy) return runAs<From24, false>(out, mask, i, end, P);
         switch (P.source) {
-            case From24: return P.blends ? runAs<From24, true>(out, mask, i, end, P) : runAs<From24, false>(out, mask, i, end, P);
-            case From1: return P.blends ? runAs<From1, true>(out, mask, i, end, P) : runAs<From1, false>(out, mask, i, end, P);
-            case From0: return P.blends ? runAs<From0, true>(out, mask, i, end, P) : runAs<From0, false>(out, mask, i, end, P);
-            case From1Or0:
-                return P.blends ? runAs<From1Or0, true>(out, mask, i, end, P) : runAs<From1Or0, false>(out, mask, i, end, P);
+            case Copy: return runAs<Copy, BlendNone, false>(out, mask, i, end, P);
+            case From24: return runFrom<From24>(out, mask, i, end, P);
+            case FromIndexed: return runFrom<FromIndexed>(out, mask, i, end, P);
         }
         return i;
     }
@@ -1041,8 +1173,9 @@ __attribute__((target("avx2"), force_align_arg_pointer, noinline)) void mergeAvx
             }
             if (b >= blockByBlock) {
                 const int64_t stop = mergeRuns(span, out, mask, i, count);
-                if (stop != i) {
+                if (stop != i) {  // the span at stop is no run either: do not plan it again
                     b = stop / 8 - 1;
+                    blockByBlock = stop / 8 + 4;
                     continue;
                 }
                 blockByBlock = b + 4;  // this span goes block by block, then runs are tried again

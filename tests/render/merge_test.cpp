@@ -342,6 +342,84 @@ TEST(Merge, ComposeReadsOnlyPaintedRowsAndStillMatchesThePlainMerge) {
     }
 }
 
+// A scene drawn through the layers, with the edges of its dialog box, skin border and
+// pictures shifted through every pixel of a 32-pixel run: runs must go on across edges that
+// fall inside them (a box edge where layer 5 turns green, layer 1 turning green, a picture
+// turning from holes to opaque and back) or stop there, and give the plain merge either way.
+TEST(Merge, SceneEdgesAnywhereInARunMatchThePlainMerge) {
+    const int W = 224, H = 6;
+    struct Case {
+        const char* what;
+        int border;              // opaque skin columns at each side
+        int boxLeft, boxRight;   // the blended columns
+        int secondAmount;        // first column of the box with the other amount, or -1
+        int layer;               // the 24-bit layer of the picture, or -1
+        int picLeft, picRight;   // its columns; its first and last 3 have holes
+    } cases[] = {
+        {"box alone", 12, 20, 200, -1, -1, 0, 0},
+        {"box over a picture", 12, 20, 200, -1, 2, 40, 180},
+        {"picture in layer 4 within the box", 12, 20, 200, -1, 4, 70, 150},
+        {"a picture in layer 7 over the box", 12, 20, 200, -1, 7, 60, 120},
+        {"two amounts in the box", 12, 20, 200, 100, -1, 0, 0},
+        {"long opaque picture, no box", 12, 0, 0, -1, 3, 8, 216},
+        {"wide skin border", 40, 20, 200, -1, 3, 30, 90},
+    };
+    const Bgr amounts[] = {{160, 160, 160}, {0, 255, 77}, {37, 200, 254}};
+    for (const Case& k : cases)
+        for (const Bgr& amount : amounts)
+            for (int shift = 0; shift < 32; ++shift) {
+                SCOPED_TRACE(testing::Message() << k.what << ", shift " << shift << ", amount " << (int)amount[0]);
+                Compositor c;
+                ASSERT_TRUE(c.init(W, H, nullptr));
+                auto indexed = [&](auto index, auto entry) {
+                    auto img = makeI8(W, H);
+                    for (int y = 0; y < H; ++y)
+                        for (int x = 0; x < W; ++x) img->pixels[y * W + x] = (uint8_t)index(x, y);
+                    uint8_t pal[768];
+                    for (int e = 0; e < 256; ++e) {
+                        const Bgr b = entry(e);
+                        std::memcpy(pal + 3 * e, b.data(), 3);
+                    }
+                    img->SetPalette(pal);
+                    return img;
+                };
+                auto inBox = [&](int x) { return x >= k.boxLeft + shift && x < k.boxRight - shift; };
+                auto ground = makeI8(W, H);
+                auto skin = indexed(
+                    [&](int x, int y) { return x < k.border + shift || x >= W - k.border ? 1 + (x + y) % 50 : 0; },
+                    paletteEntry);
+                auto second = [&](int x) { return k.secondAmount >= 0 && x >= k.secondAmount + shift; };
+                auto blendAmount = indexed([&](int x, int) { return !inBox(x) ? 0 : second(x) ? 2 : 1; },
+                                           [&](int e) { return e == 0 ? kGreen : e == 1 ? amount : Bgr{90, 30, 200}; });
+                auto blendColour = indexed([](int x, int y) { return 1 + (3 * x + 7 * y) % 250; },
+                                           [](int e) { return Bgr{(uint8_t)(255 - e), (uint8_t)(e / 3), 200}; });
+                ASSERT_TRUE(c.layer(0)->drawImage(0, 0, ground.get(), c.mask()));
+                ASSERT_TRUE(c.layer(1)->drawImage(0, 0, skin.get(), c.mask()));
+                ASSERT_TRUE(c.layer(5)->drawImage(0, 0, blendAmount.get(), c.mask()));
+                ASSERT_TRUE(c.layer(6)->drawImage(0, 0, blendColour.get(), c.mask()));
+                if (k.layer >= 0) {  // rows 1 to H - 2 only, so the painted rows change too
+                    const int left = k.picLeft + shift, right = std::min(W, k.picRight + shift);
+                    auto picture = makeBgr(W, H - 2);
+                    for (int y = 0; y < H - 2; ++y)
+                        for (int x = 0; x < W; ++x) {
+                            const bool edge = x < left + 3 || x >= right - 3;
+                            if (x < left || x >= right || (edge && (x + y) % 2 == 0))
+                                std::memcpy(picture->pixels + ((size_t)y * W + x) * 3, kGreen.data(), 3);
+                        }
+                    ASSERT_TRUE(c.layer(k.layer)->drawImage(0, 1, picture.get(), c.mask()));
+                }
+                const size_t n = (size_t)W * H;
+                std::vector<uint8_t> mask(n, 1);
+                for (size_t i = 0; i < n * 3; ++i) c.composite()[i] = (uint8_t)(i * 7);
+                std::vector<uint8_t> want(c.composite(), c.composite() + n * 3);
+                referenceCompose(c, want, mask);
+                std::memset(c.mask()->bytes, 1, n);
+                c.compose();
+                for (size_t i = 0; i < n; ++i)
+                    ASSERT_EQ(std::memcmp(c.composite() + i * 3, &want[i * 3], 3), 0) << "pixel " << i % W << "," << i / W;
+            }
+}
+
 TEST(Merge, WideBlendMatchesTheChannelBlendForEveryInput) {
     // Every (amount, colour, base), base varying fastest, at an odd length so the tail runs too.
     const size_t n = 256 * 256 * 256 - 5;

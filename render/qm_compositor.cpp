@@ -337,6 +337,19 @@ bool sameLook(const TextItem& a, const TextItem& aFont, const TextItem& b, const
            std::memcmp(aFont.faceName, bFont.faceName, sizeof aFont.faceName) == 0;
 }
 
+// The frame's rows as a bitmap: 24 bits, bottom-up (positive height), like the composite.
+BITMAPINFO frameInfo(LONG w, LONG h) {
+    BITMAPINFO bmi;
+    std::memset(&bmi, 0, sizeof bmi);
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = w;
+    bmi.bmiHeader.biHeight = h;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 24;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    return bmi;
+}
+
 // For each item, the index of the item whose font it is drawn with.
 template <class Get>
 std::vector<size_t> fontHeads(size_t n, Get item) {
@@ -415,14 +428,7 @@ bool Compositor::buildFrame(int scale) {
         }
         rows = frameRows_.get();
     }
-    BITMAPINFO bmi;
-    std::memset(&bmi, 0, sizeof bmi);
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = (LONG)w;
-    bmi.bmiHeader.biHeight = (LONG)h;  // positive: bottom-up, like the composite
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 24;
-    bmi.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO bmi = frameInfo((LONG)w, (LONG)h);
     bitmap_ = CreateDIBitmap(windowDc_, &bmi.bmiHeader, CBM_INIT, rows, &bmi, DIB_RGB_COLORS);
     if (!bitmap_) {
         releaseFrame();
@@ -474,14 +480,7 @@ bool Compositor::refreshFrame(int32_t zoom, Area& changed) {
                 }
                 rows = frameRows_.get();
             }
-            BITMAPINFO bmi;
-            std::memset(&bmi, 0, sizeof bmi);
-            bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-            bmi.bmiHeader.biWidth = w;
-            bmi.bmiHeader.biHeight = h;
-            bmi.bmiHeader.biPlanes = 1;
-            bmi.bmiHeader.biBitCount = 24;
-            bmi.bmiHeader.biCompression = BI_RGB;
+            const BITMAPINFO bmi = frameInfo(w, h);
             SetDIBitsToDevice(memoryDc_, d.x0, d.y0, (DWORD)(d.x1 - d.x0), (DWORD)(d.y1 - d.y0), d.x0, h - d.y1, 0,
                               (UINT)h, rows, &bmi, DIB_RGB_COLORS);
             drawTexts(s, &d);

@@ -53,6 +53,22 @@ void referenceCompose(Compositor& c, std::vector<uint8_t>& composite, std::vecto
     }
 }
 
+// Fills the composite with before(byte index), composes the whole frame marked and checks
+// every pixel against the merge written out.
+template <class Before>
+void composeAllMatchesThePlainMerge(Compositor& c, Before before) {
+    const int W = c.width();
+    const size_t n = (size_t)W * c.height();
+    std::vector<uint8_t> mask(n, 1);
+    for (size_t i = 0; i < n * 3; ++i) c.composite()[i] = before(i);
+    std::vector<uint8_t> want(c.composite(), c.composite() + n * 3);
+    referenceCompose(c, want, mask);
+    std::memset(c.mask()->bytes, 1, n);
+    c.compose();
+    for (size_t i = 0; i < n; ++i)
+        ASSERT_EQ(std::memcmp(c.composite() + i * 3, &want[i * 3], 3), 0) << "pixel " << i % W << "," << i / W;
+}
+
 // Per 16-pixel block each layer is transparent, opaque, split at a random pixel or mixed
 // pixel by pixel; opaque colours come from a small set so blends often meet equal colour and
 // base (the exact-division cases of the blend).
@@ -330,15 +346,7 @@ TEST(Merge, ComposeReadsOnlyPaintedRowsAndStillMatchesThePlainMerge) {
                 }
             }
         }
-        const size_t n = (size_t)W * H;
-        std::vector<uint8_t> mask(n, 1);
-        for (size_t i = 0; i < n * 3; ++i) c.composite()[i] = (uint8_t)f.rng();
-        std::vector<uint8_t> want(c.composite(), c.composite() + n * 3);
-        referenceCompose(c, want, mask);
-        std::memset(c.mask()->bytes, 1, n);
-        c.compose();
-        for (size_t i = 0; i < n; ++i)
-            ASSERT_EQ(std::memcmp(c.composite() + i * 3, &want[i * 3], 3), 0) << "pixel " << i % W << "," << i / W;
+        composeAllMatchesThePlainMerge(c, [&](size_t) { return (uint8_t)f.rng(); });
     }
 }
 
@@ -408,15 +416,7 @@ TEST(Merge, SceneEdgesAnywhereInARunMatchThePlainMerge) {
                         }
                     ASSERT_TRUE(c.layer(k.layer)->drawImage(0, 1, picture.get(), c.mask()));
                 }
-                const size_t n = (size_t)W * H;
-                std::vector<uint8_t> mask(n, 1);
-                for (size_t i = 0; i < n * 3; ++i) c.composite()[i] = (uint8_t)(i * 7);
-                std::vector<uint8_t> want(c.composite(), c.composite() + n * 3);
-                referenceCompose(c, want, mask);
-                std::memset(c.mask()->bytes, 1, n);
-                c.compose();
-                for (size_t i = 0; i < n; ++i)
-                    ASSERT_EQ(std::memcmp(c.composite() + i * 3, &want[i * 3], 3), 0) << "pixel " << i % W << "," << i / W;
+                composeAllMatchesThePlainMerge(c, [](size_t i) { return (uint8_t)(i * 7); });
             }
 }
 

@@ -371,11 +371,16 @@ Compositor::Area Compositor::textExtent(const TextItem& t, int s) const {
 // Adds every place where the texts drawn last and the texts now look different. Items are
 // paired in list order (the list only ever loses items or gains them at its end); pairs that
 // look alike draw the same pixels in the same order, so only the rest need drawing again.
-bool Compositor::addTextChanges(int s, Area& area) const {
-    std::vector<const TextItem*> now;
-    now.reserve(texts_.size());
+std::vector<const TextItem*> Compositor::liveTexts() const {
+    std::vector<const TextItem*> items;
+    items.reserve(texts_.size());
     for (const auto& t : texts_)
-        if (t) now.push_back(t.get());
+        if (t) items.push_back(t.get());
+    return items;
+}
+
+bool Compositor::addTextChanges(int s, Area& area) const {
+    const std::vector<const TextItem*> now = liveTexts();
     const auto& was = drawnTexts_;
     const auto wasHead = fontHeads(was.size(), [&](size_t k) -> const TextItem& { return was[k]; });
     const auto nowHead = fontHeads(now.size(), [&](size_t k) -> const TextItem& { return *now[k]; });
@@ -401,16 +406,34 @@ bool Compositor::addTextChanges(int s, Area& area) const {
     return differ;
 }
 
+// DIB rows are padded to 4 bytes.
+int64_t Compositor::rowStride(int scale) const { return ((int64_t)width_ * scale * 3 + 3) & ~int64_t(3); }
+
+// An unpadded single-size frame is its own bitmap rows; any other has rows of its own.
+bool Compositor::ownRows(int scale) const { return scale == 2 || rowStride(1) != (int64_t)width_ * 3; }
+
+// Brings bitmap rows [low, high) (counted from the bottom) up to the composite and returns the
+// rows the bitmap is made from.
+const uint8_t* Compositor::bitmapRows(int scale, int64_t low, int64_t high) {
+    if (!ownRows(scale)) return composite_.get();
+    const int64_t stride = rowStride(scale);
+    if (scale == 2) {
+        QM_BuildZoom2Rows(composite_.get(), width_, height_, frameRows_.get(), (size_t)stride, (int32_t)(low / 2),
+                          (int32_t)((high + 1) / 2));
+    } else {
+        const size_t row = (size_t)width_ * 3;
+        for (int64_t r = low; r < high; ++r) std::memcpy(frameRows_.get() + r * stride, composite_.get() + r * row, row);
+    }
+    return frameRows_.get();
+}
+
 bool Compositor::buildFrame(int scale) {
     releaseFrame();
     memoryDc_ = CreateCompatibleDC(nullptr);
     if (!memoryDc_) return false;
     const int64_t w = (int64_t)width_ * scale, h = (int64_t)height_ * scale;
-    // DIB rows are padded to 4 bytes; an unpadded single-size frame is its own bitmap rows.
-    const int64_t stride = (w * 3 + 3) & ~int64_t(3);
-    const uint8_t* rows = composite_.get();
-    if (scale == 2 || stride != w * 3) {
-        const size_t size = (size_t)(stride * h);
+    if (ownRows(scale)) {
+        const size_t size = (size_t)(rowStride(scale) * h);
         if (frameRowsSize_ != size) {
             frameRows_.reset(new (std::nothrow) uint8_t[size]);
             frameRowsSize_ = frameRows_ ? size : 0;
@@ -420,14 +443,8 @@ bool Compositor::buildFrame(int scale) {
             }
         }
         std::memset(frameRows_.get(), 0, size);
-        if (scale == 2) {
-            QM_BuildZoom2Rows(composite_.get(), width_, height_, frameRows_.get(), (size_t)stride, 0, height_);
-        } else {
-            for (int64_t r = 0; r < h; ++r)
-                std::memcpy(frameRows_.get() + r * stride, composite_.get() + r * w * 3, (size_t)(w * 3));
-        }
-        rows = frameRows_.get();
     }
+    const uint8_t* rows = bitmapRows(scale, 0, h);
     const BITMAPINFO bmi = frameInfo((LONG)w, (LONG)h);
     bitmap_ = CreateDIBitmap(windowDc_, &bmi.bmiHeader, CBM_INIT, rows, &bmi, DIB_RGB_COLORS);
     if (!bitmap_) {
@@ -465,21 +482,7 @@ bool Compositor::refreshFrame(int32_t zoom, Area& changed) {
         }
         changed = d;
         if (!d.empty()) {
-            const int64_t stride = ((int64_t)w * 3 + 3) & ~int64_t(3);
-            const uint8_t* rows = composite_.get();
-            if (frameRows_ && (s == 2 || stride != (int64_t)w * 3)) {
-                // Bitmap rows count from the bottom.
-                const int32_t low = h - d.y1, high = h - d.y0;
-                if (s == 2) {
-                    QM_BuildZoom2Rows(composite_.get(), width_, height_, frameRows_.get(), (size_t)stride, low / 2,
-                                      (high + 1) / 2);
-                } else {
-                    for (int32_t r = low; r < high; ++r)
-                        std::memcpy(frameRows_.get() + r * stride, composite_.get() + (size_t)r * w * 3,
-                                    (size_t)w * 3);
-                }
-                rows = frameRows_.get();
-            }
+            const uint8_t* rows = bitmapRows(s, h - d.y1, h - d.y0);  // bitmap rows count from the bottom
             const BITMAPINFO bmi = frameInfo(w, h);
             SetDIBitsToDevice(memoryDc_, d.x0, d.y0, (DWORD)(d.x1 - d.x0), (DWORD)(d.y1 - d.y0), d.x0, h - d.y1, 0,
                               (UINT)h, rows, &bmi, DIB_RGB_COLORS);
@@ -503,13 +506,12 @@ void Compositor::drawTexts(int s, const Area* only) {
     SetBkMode(memoryDc_, TRANSPARENT);
     std::vector<HFONT> fonts;
     HGDIOBJ oldFont = nullptr;
-    const TextItem* head = nullptr;      // the font the current item is drawn with
+    const std::vector<const TextItem*> items = liveTexts();
+    const auto heads = fontHeads(items.size(), [&](size_t k) -> const TextItem& { return *items[k]; });
     const TextItem* selected = nullptr;  // the font in the context
-    const TextItem* previous = nullptr;
-    for (const auto& t : texts_) {
-        if (!t) continue;
-        if (!previous || t->fontKey != previous->fontKey) head = t.get();
-        previous = t.get();
+    for (size_t k = 0; k < items.size(); ++k) {
+        const TextItem* t = items[k];
+        const TextItem* head = items[heads[k]];  // the font it is drawn with
         if (only && !only->intersects(textExtent(*t, s))) continue;
         if (head != selected) {
             HFONT f = CreateFontA(scaled(head->fontHeight, s), scaled(head->fontWidth, s), 0, 0, FW_BOLD, FALSE,

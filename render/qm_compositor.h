@@ -136,6 +136,10 @@ private:
     // and texts; `changed` is where it now differs from what was last made.
     bool refreshFrame(int32_t zoom, Area& changed);
     bool buildFrame(int scale);
+    int64_t rowStride(int scale) const;
+    bool ownRows(int scale) const;
+    const uint8_t* bitmapRows(int scale, int64_t low, int64_t high);
+    std::vector<const TextItem*> liveTexts() const;  // the list without empty entries
     void releaseDc();
     void drawTexts(int scale, const Area* only);
     Area textExtent(const TextItem& t, int scale) const;

@@ -3,6 +3,7 @@
 // logged for the headless `texts` line.
 #include "qw_driver.h"
 #include "qw_headless.h"
+#include "qw_memory_frame.h"
 
 #include <windows.h>
 
@@ -137,16 +138,8 @@ TEST_F(WindowDc, CopiesToTheWindowReportOnlyChangedPixels) {
     QwDriver recording = *back.old;
     recording.pixelsChanged = recordPixels;
     qw_set_driver(&recording);
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    HBITMAP frame = CreateCompatibleBitmap(screen, 60, 40);
-    HGDIOBJ oldFrame = SelectObject(mem, frame);
-    ReleaseDC(nullptr, screen);
-    auto fill = [&](RECT r, COLORREF c) {
-        HBRUSH b = CreateSolidBrush(c);
-        FillRect(mem, &r, b);
-        DeleteObject(b);
-    };
+    MemoryFrame frame(60, 40);
+    HDC mem = frame.dc;
     HDC dc = GetDC(top);
     struct Step {
         const char* what;
@@ -166,7 +159,7 @@ TEST_F(WindowDc, CopiesToTheWindowReportOnlyChangedPixels) {
         {"a stretched copy", {}, 0, SRCCOPY, true, {{0, 0, 60, 40}}},
     };
     for (const Step& s : steps) {
-        if (!IsRectEmpty(&s.change)) fill(s.change, s.colour);
+        if (!IsRectEmpty(&s.change)) frame.fill(s.change, s.colour);
         g_changed.clear();
         if (s.stretch)
             StretchBlt(dc, 0, 0, 60, 40, mem, 0, 0, 30, 20, s.rop);
@@ -186,9 +179,6 @@ TEST_F(WindowDc, CopiesToTheWindowReportOnlyChangedPixels) {
         }
     }
     ReleaseDC(top, dc);
-    SelectObject(mem, oldFrame);
-    DeleteObject(frame);
-    DeleteDC(mem);
 }
 
 TEST_F(WindowDc, DestroyedWindowsGiveNoDc) {

@@ -4,6 +4,7 @@
 
 #include "windows.h"
 #include "commctrl.h"
+#include "qw_memory_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -131,19 +132,10 @@ TEST_F(GtkDriver, ASleepingLoopGetsInputAndShowsWhatItCopies) {
     UpdateWindow(h);
     ASSERT_TRUE(shows(X + 60, Y + 40));
 
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    HBITMAP frame = CreateCompatibleBitmap(screen, W, H);
-    HGDIOBJ old = SelectObject(mem, frame);
-    ReleaseDC(nullptr, screen);
-    auto fill = [&](RECT r, COLORREF c) {
-        HBRUSH b = CreateSolidBrush(c);
-        FillRect(mem, &r, b);
-        DeleteObject(b);
-    };
+    MemoryFrame frame(W, H);
     auto present = [&] {
         HDC dc = GetDC(h);
-        BitBlt(dc, 0, 0, W, H, mem, 0, 0, SRCCOPY);
+        BitBlt(dc, 0, 0, W, H, frame.dc, 0, 0, SRCCOPY);
         ReleaseDC(h, dc);
     };
     // Passes of the loop until done() or the pass limit; false when it was reached.
@@ -174,7 +166,7 @@ TEST_F(GtkDriver, ASleepingLoopGetsInputAndShowsWhatItCopies) {
         {{0, 0, 1, 1}, spot, {0, 0}},
     };
     for (const Step& s : steps) {
-        fill(s.area, s.colour);
+        frame.fill(s.area, s.colour);
         present();
         EXPECT_TRUE(loop([&] { return screenPixel(X + s.probe.x, Y + s.probe.y) == s.colour; }, 100))
             << "the copy of " << s.area.left << "," << s.area.top << " never reached the screen";
@@ -195,10 +187,6 @@ TEST_F(GtkDriver, ASleepingLoopGetsInputAndShowsWhatItCopies) {
     g_seen.clear();
     PostMessageA(h, WM_COMMAND, 77, 0);
     EXPECT_TRUE(loop([&] { return !g_seen.empty(); }, 2));
-
-    SelectObject(mem, old);
-    DeleteObject(frame);
-    DeleteDC(mem);
 }
 
 TEST_F(GtkDriver, TypedKeysBecomeEachCharacterOnce) {

@@ -53,6 +53,22 @@ void referenceCompose(Compositor& c, std::vector<uint8_t>& composite, std::vecto
     }
 }
 
+// A w x h indexed image: index(x, y) at each pixel, entry(k) as palette entry k.
+template <class Index, class Entry>
+std::unique_ptr<QM_Image_I8> indexedImage(int w, int h, Index index, Entry entry) {
+    auto img = std::make_unique<QM_Image_I8>();
+    img->Create(w, h, nullptr);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img->pixels[y * w + x] = (uint8_t)index(x, y);
+    uint8_t pal[768];
+    for (int k = 0; k < 256; ++k) {
+        const Bgr e = entry(k);
+        std::memcpy(pal + 3 * k, e.data(), 3);
+    }
+    img->SetPalette(pal);
+    return img;
+}
+
 // Fills the composite with before(byte index), composes the whole frame marked and checks
 // every pixel against the merge written out.
 template <class Before>
@@ -246,27 +262,14 @@ TEST(Merge, RunsOfOneAmountBlendEveryInputExactly) {
     const int W = 256, H = 256;
     Compositor c;
     ASSERT_TRUE(c.init(W, H, nullptr));
-    auto indexed = [](int w, int h, auto index, auto entry) {
-        auto img = std::make_unique<QM_Image_I8>();
-        img->Create(w, h, nullptr);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) img->pixels[y * w + x] = (uint8_t)index(x, y);
-        uint8_t pal[768];
-        for (int k = 0; k < 256; ++k) {
-            Bgr e = entry(k);
-            std::memcpy(pal + 3 * k, e.data(), 3);
-        }
-        img->SetPalette(pal);
-        return img;
-    };
     auto grey = [](int k) { return Bgr{(uint8_t)k, (uint8_t)k, (uint8_t)k}; };
-    auto base = indexed(W, H, [](int x, int) { return x; }, grey);
-    auto colour = indexed(W, H, [](int, int y) { return y; }, grey);
+    auto base = indexedImage(W, H, [](int x, int) { return x; }, grey);
+    auto colour = indexedImage(W, H, [](int, int y) { return y; }, grey);
     ASSERT_TRUE(c.layer(0)->drawImage(0, 0, base.get(), c.mask()));
     ASSERT_TRUE(c.layer(6)->drawImage(0, 0, colour.get(), c.mask()));
     for (int a = 0; a < 256; ++a) {
         const Bgr amount{(uint8_t)a, (uint8_t)(255 - a), (uint8_t)(a * 7 + 3)};
-        auto amounts = indexed(W, H, [](int, int) { return 1; }, [&](int k) { return k == 1 ? amount : kGreen; });
+        auto amounts = indexedImage(W, H, [](int, int) { return 1; }, [&](int k) { return k == 1 ? amount : kGreen; });
         ASSERT_TRUE(c.layer(5)->drawImage(0, 0, amounts.get(), c.mask()));
         std::memset(c.mask()->bytes, 1, (size_t)W * H);
         c.compose();
@@ -379,18 +382,7 @@ TEST(Merge, SceneEdgesAnywhereInARunMatchThePlainMerge) {
                 SCOPED_TRACE(testing::Message() << k.what << ", shift " << shift << ", amount " << (int)amount[0]);
                 Compositor c;
                 ASSERT_TRUE(c.init(W, H, nullptr));
-                auto indexed = [&](auto index, auto entry) {
-                    auto img = makeI8(W, H);
-                    for (int y = 0; y < H; ++y)
-                        for (int x = 0; x < W; ++x) img->pixels[y * W + x] = (uint8_t)index(x, y);
-                    uint8_t pal[768];
-                    for (int e = 0; e < 256; ++e) {
-                        const Bgr b = entry(e);
-                        std::memcpy(pal + 3 * e, b.data(), 3);
-                    }
-                    img->SetPalette(pal);
-                    return img;
-                };
+                auto indexed = [&](auto index, auto entry) { return indexedImage(W, H, index, entry); };
                 auto inBox = [&](int x) { return x >= k.boxLeft + shift && x < k.boxRight - shift; };
                 auto ground = makeI8(W, H);
                 auto skin = indexed(

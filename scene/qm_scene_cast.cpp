@@ -276,7 +276,7 @@ void QM_DialogBox::say(const char* text) {
     int32_t first = textLength < lineCut ? textLength : lineCut;
     std::memcpy(lines[0], text, (size_t)first);
     if (textLength > lineCut) {
-        int32_t rest = wholeCharacters(text + lineCut, textLength - lineCut, QM_DIALOG_LINE_BYTES);
+        int32_t rest = wholeCharacters(text + lineCut, textLength - lineCut, secondLineRoom());
         std::memcpy(lines[1], text + lineCut, (size_t)rest);
     }
     revealed[0] = revealed[1] = 0;
@@ -300,7 +300,7 @@ void QM_DialogBox::step(int32_t speed) {
             typingState = QM_TYPING_DONE;
         }
     } else {
-        if (revealed[1] >= QM_DIALOG_LINE_BYTES) {
+        if (revealed[1] >= secondLineRoom()) {
             typingState = QM_TYPING_DONE;
         } else if (++revealed[1] + lineCut > textLength) {
             typingState = QM_TYPING_DONE;
@@ -311,7 +311,7 @@ void QM_DialogBox::step(int32_t speed) {
 
 void QM_DialogBox::revealAll() {
     revealed[0] = lineCut;
-    if (textLength > lineCut) revealed[1] = QM_DIALOG_LINE_BYTES;
+    if (textLength > lineCut) revealed[1] = secondLineRoom();
     redrawLines();
     typingState = QM_TYPING_DONE;
 }

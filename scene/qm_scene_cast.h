@@ -101,6 +101,8 @@ struct QM_DialogBox {
     void revealAll();
     void destroy();
     bool complete() const { return typingState == QM_TYPING_DONE; }
+    // Line 2 takes the rest of the 92 shown bytes, also the byte line 1 left for a whole character.
+    int32_t secondLineRoom() const { return QM_DIALOG_BUFFER - lineCut; }
 
 private:
     void redrawLines();

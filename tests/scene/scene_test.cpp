@@ -128,6 +128,36 @@ TEST_F(SceneTest, RightClickShowsEverythingAndLeftClickThenGoesOn) {
     EXPECT_TRUE(shows("x%(Player)"));  // only the exact text names the player
 }
 
+TEST_F(SceneTest, TheSecondLineTakesTheRestUpToNinetyTwoBytes) {
+    const std::string zh = gbk(u8"中");
+    const std::string zhU = reinterpret_cast<const char*>(u8"中");
+    struct Case {
+        const char* what;
+        std::string text;        // GBK
+        std::string line1, line2;  // UTF-8, as shown
+    } cases[] = {
+        {"line 1 ends at byte 45: the 92nd byte still shows", "a" + repeat(zh, 45) + "b", "a" + repeat(zhU, 22),
+         repeat(zhU, 23) + "b"},
+        {"a character across byte 92 stays off", "a" + repeat(zh, 46), "a" + repeat(zhU, 22), repeat(zhU, 23)},
+        {"ASCII beyond 92 bytes", repeat("x", 100), repeat("x", 46), repeat("x", 46)},
+    };
+    for (bool typed : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (typed ? ", typed" : ", right click"));
+            writeBook("W.book", "&START;#FblRoleSaid -1, \"" + c.text + "\";");
+            registry_->switchTo("BIOS");
+            play("Data\\Game\\Books\\W.book");
+            if (typed)
+                finishTyping();
+            else
+                mouse("rclick", 200, 100);
+            EXPECT_TRUE(cinema()->dialog->complete());
+            EXPECT_TRUE(shows(c.line1));
+            EXPECT_TRUE(shows(c.line2));
+        }
+    }
+}
+
 TEST_F(SceneTest, BranchButtonsStandWhereTheirNumberPutsThem) {
     struct Case {
         std::string sets;

@@ -338,10 +338,10 @@ void QM_KernelCinema::removeBoard(int32_t board) {
 }
 
 bool QM_KernelCinema::chooseBranch(int32_t index) {
-    if (running_ || !branches || index < 0 || (size_t)index >= branches->items.size()) return false;
+    if (running_ || !branches || index < 0 || (size_t)index >= branches->shown.size()) return false;
     char path[MAX_PATH];
     // A path that does not fit would be cut into the name of some other book: play none.
-    if (!join(path, sizeof path, kBooksFolder, branches->items[(size_t)index].target, ".book") ||
+    if (!join(path, sizeof path, kBooksFolder, branches->shown[(size_t)index].target, ".book") ||
         std::strlen(path) >= sizeof bookPath)
         path[0] = 0;
     CopyBounded(bookPath, sizeof bookPath, path);

@@ -189,6 +189,65 @@ TEST_F(SceneTest, BranchButtonsStandWhereTheirNumberPutsThem) {
     }
 }
 
+TEST_F(SceneTest, AShowPutsUpExactlyTheBranchesSetSinceTheShowBefore) {
+    const std::string a = "#FblSetBranch 0, \"a\", \"A\";", b = "#FblSetBranch 1, \"b\", \"B\";";
+    // What the compiler writes for a step without a choice.
+    const std::string none = "#FblSetBranch 0, \"\", \"\";#FblSetBranch 1, \"\", \"\";#FblSetBranch 2, \"\", \"\";";
+    struct Case {
+        const char* what;
+        std::string statements;
+        std::vector<std::string> captions;  // Branch0, Branch1, ... in order
+    } cases[] = {
+        {"set and shown", a + b + "#FblShowBranch;", {"a", "b"}},
+        {"shown twice: the second show has none", a + b + "#FblShowBranch;#FblShowBranch;", {}},
+        {"empty sets take the shown ones down", a + b + "#FblShowBranch;" + none + "#FblShowBranch;", {}},
+        {"a new set replaces the shown ones", a + b + "#FblShowBranch;#FblSetBranch 0, \"c\", \"C\";#FblShowBranch;",
+         {"c"}},
+        {"closed", a + "#FblShowBranch;#FblCloseBranch;", {}},
+        {"set, closed, set again", a + b + "#FblCloseBranch;" + b + a + "#FblShowBranch;", {"a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBook("S.book", "&START;" + c.statements + "#FblPause;");
+        registry_->switchTo("BIOS");
+        play("Data\\Game\\Books\\S.book");
+        int branchControls = 0;
+        for (const auto& control : TheSkinWindow().controls) branchControls += std::strncmp(control->name, "Branch", 6) == 0;
+        EXPECT_EQ(branchControls, (int)c.captions.size());
+        for (size_t i = 0; i < c.captions.size(); ++i)
+            EXPECT_NE(TheSkinWindow().findControl(("Branch" + std::to_string(i)).c_str()), nullptr) << i;
+        for (const char* caption : {"a", "b", "c"})
+            EXPECT_EQ(shows(caption), std::count(c.captions.begin(), c.captions.end(), caption) == 1) << caption;
+        if (c.captions.empty()) {
+            EXPECT_TRUE(isGreen(layerPixel(7, 150, 108)));
+        } else {
+            // A chosen branch takes every button down; so does leaving.
+            EXPECT_EQ(cinema()->branches->shown.size(), c.captions.size());
+        }
+    }
+    registry_->switchTo("BIOS");
+    for (const auto& control : TheSkinWindow().controls) EXPECT_NE(std::strncmp(control->name, "Branch", 6), 0);
+    EXPECT_FALSE(shows("a"));
+}
+
+TEST_F(SceneTest, ChoosingTakesDownEveryButtonAndCaption) {
+    writeBook("Q.book", "&START;#FblSetBranch 0, \"go\", \"Next\";#FblSetBranch 1, \"stay\", \"None\";"
+                        "#FblShowBranch;#FblShowBranch;#FblSetBranch 0, \"go\", \"Next\";"
+                        "#FblSetBranch 1, \"stay\", \"None\";#FblShowBranch;#FblPause;");
+    writeBook("Next.book", "&START;#FblRoleSaid -1, \"picked\";");
+    play("Data\\Game\\Books\\Q.book");
+    EXPECT_TRUE(shows("go"));
+    EXPECT_TRUE(shows("stay"));
+    mouse("click", 150, 90);
+    finishTyping();
+    EXPECT_TRUE(shows("picked"));
+    EXPECT_FALSE(shows("go"));
+    EXPECT_FALSE(shows("stay"));
+    for (const auto& control : TheSkinWindow().controls) EXPECT_NE(std::strncmp(control->name, "Branch", 6), 0);
+    EXPECT_TRUE(isGreen(layerPixel(7, 150, 90)));
+    EXPECT_TRUE(isGreen(layerPixel(7, 150, 140)));
+}
+
 TEST_F(SceneTest, APressedBranchPlaysItsBookFromStart) {
     writeBook("Q.book", "&START;#FblSetGround \"G.qig\";#FblSetBranch 0, \"go\", \"Next\";"
                         "#FblSetBranch 1, \"stay\", \"None\";#FblShowBranch;#FblPause;");

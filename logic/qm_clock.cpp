@@ -9,7 +9,7 @@
 namespace {
 
 // A damaged directory entry could claim any length; real lists are a few KiB.
-constexpr uint32_t kRecordReadMax = 4u << 20;
+constexpr uint32_t kRecordReadMax = QM_RECORD_READ_MAX;
 
 const char* const kPerEventRecord = "Logic_PerEvent.dat";
 const char* const kContactRecord = "Logic_Contact.dat";
@@ -214,7 +214,7 @@ void LoadLogic(LogicState& s) {
 
     if (readRecordBytes(card, kSystemRecord, bytes)) {
         std::memset(s.impression, 0, sizeof s.impression);
-        std::memcpy(s.impression, bytes.data(), std::min(bytes.size(), sizeof s.impression));
+        if (!bytes.empty()) std::memcpy(s.impression, bytes.data(), std::min(bytes.size(), sizeof s.impression));
         s.impression[sizeof s.impression - 1] = '\0';
     } else {
         setText(s.impression, "无");

@@ -82,6 +82,12 @@ bool isSound(std::vector<uint8_t>& image) {
         if (e->state > kStateFree) return false;
     }
     uint32_t freeBlocks = 0;
+    std::vector<uint32_t> owned;
+    try {
+        owned.assign(v.entryCount, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     for (uint32_t k = 0; k < v.entryCount; ++k) {
         const uint32_t o = v.owner(k);
         if (o == 0) {
@@ -91,7 +97,12 @@ bool isSound(std::vector<uint8_t>& image) {
         if (o > v.entryCount) return false;
         // A free entry owning data would hand stale bytes to the next record it takes.
         if (v.entry(o - 1)->state == kStateFree) return false;
+        ++owned[o - 1];
     }
+    // A length beyond what the entry's blocks hold would have readers allocate and copy
+    // bytes the card does not have.
+    for (uint32_t i = 0; i < v.entryCount; ++i)
+        if (v.entry(i)->length > (uint64_t)owned[i] * v.blockSize) return false;
     return freeBlocks == h.freeBlocks;
 }
 

@@ -22,6 +22,9 @@ static_assert(sizeof(QM_CardEntry) == 60);
 
 struct QM_MemoryCard;  // an open card, defined in qm_card.cpp
 
+// The most bytes any reader takes from one record: the game's records are a few KiB.
+constexpr uint32_t QM_RECORD_READ_MAX = 4u << 20;
+
 // Opens card 0 and appends it to the card list; true on success.
 bool OpenMemoryCard();
 // Card 0, opened first when the card list is empty; null when it cannot be opened.

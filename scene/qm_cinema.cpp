@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -373,8 +374,9 @@ bool AddCgToAlbum(const char* name) {
     if (!card || !name) return false;
     std::vector<uint8_t> bytes;
     if (const QM_CardEntry* entry = FindRecord(card, QM_CG_LIST_RECORD)) {
-        bytes.resize(entry->length);
-        if (entry->length && !ReadRecord(card, entry->id, bytes.data(), entry->length)) return false;
+        const uint32_t length = std::min(entry->length, QM_RECORD_READ_MAX);
+        bytes.resize(length);
+        if (length && !ReadRecord(card, entry->id, bytes.data(), length)) return false;
     }
     bytes.insert(bytes.end(), name, name + std::strlen(name) + 1);
     return WriteRecord(card, QM_CG_LIST_RECORD, bytes.data(), (uint32_t)bytes.size()) == 1;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "qm_compositor.h"
@@ -142,8 +143,9 @@ bool QM_Role::load(const char* roleName) {
             int32_t px = 0, py = 0;
             if (r.readInt(&px) && r.readInt(&py)) {
                 bool eye = cmd[0] == 'E';
-                (eye ? eyeX : mouthX) = px;
-                (eye ? eyeY : mouthY) = py;
+                // Kept where control positions are, so adding them to a role's place cannot overflow.
+                (eye ? eyeX : mouthX) = std::clamp(px, -QM_CONTROL_MAX_POS, QM_CONTROL_MAX_POS);
+                (eye ? eyeY : mouthY) = std::clamp(py, -QM_CONTROL_MAX_POS, QM_CONTROL_MAX_POS);
             }
         } else if (std::strcmp(cmd, "Name") == 0) {
             const char* n = r.readStringField();

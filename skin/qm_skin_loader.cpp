@@ -132,8 +132,9 @@ void SkinWindow::runCommand(FblReader& reader, const char* command) {
         int32_t x = app.clientX, y = app.clientY;
         args.integer(&x);
         args.integer(&y);
-        app.clientX = x;
-        app.clientY = y;
+        // Kept where control positions are: every layer row is computed from it.
+        app.clientX = std::clamp(x, -QM_CONTROL_MAX_POS, QM_CONTROL_MAX_POS);
+        app.clientY = std::clamp(y, -QM_CONTROL_MAX_POS, QM_CONTROL_MAX_POS);
         return;
     }
 

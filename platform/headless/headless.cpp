@@ -106,6 +106,14 @@ std::filesystem::path g_startDir;
 std::vector<std::string> g_log;  // GBK
 std::vector<TextRecord> g_texts;
 const size_t kMaxTexts = 500000;
+// A run started from the environment reads its records only through script lines: past the
+// last `log` or `texts` line nothing would ever read them, so nothing is kept (a week-long
+// run stays flat). Tests read them through the API at any time and keep everything.
+bool g_scripted = false;
+size_t g_lastLogLine = 0;    // 1-based number of the script's last `log` line, 0 for none
+size_t g_lastTextsLine = 0;  // the same for `texts`
+
+bool recordWanted(size_t lastLine) { return !g_scripted || lastLine > g_next; }
 
 bool exhausted() { return g_next >= g_lines.size() && g_runUntil <= g_now; }
 
@@ -217,9 +225,12 @@ void mouseTo(POINT p) {
     if (cur.x != p.x || cur.y != p.y) qw_input_mouse(QW_MOUSE_MOVE, p.x, p.y);
 }
 
-bool writeFile(const std::filesystem::path& p, const std::string& data, std::string* error) {
+// Writes the file piece by piece, so a long record is never built in memory whole.
+template <typename Each>
+bool streamFile(const std::filesystem::path& p, Each each, std::string* error) {
     std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    if (f) f << data;
+    if (f) each(f);
+    f.flush();
     if (!f) {
         *error = "cannot write " + p.string();
         return false;
@@ -401,21 +412,24 @@ Outcome execute(const std::string& line, std::string* error) {
         return Outcome::Instant;
     }
     if (v == "texts") {
-        std::string out;
-        for (const auto& t : g_texts) {
-            char buf[128];
-            snprintf(buf, sizeof buf, "\t%d,%d,%d,%d\t#%02X%02X%02X\t0x%X\n", (int)t.rect.left, (int)t.rect.top,
-                     (int)t.rect.right, (int)t.rect.bottom, GetRValue(t.colour), GetGValue(t.colour),
-                     GetBValue(t.colour), t.format);
-            out += escape(t.text) + buf;
-        }
-        g_texts.clear();
-        return writeFile(outputPath(c.text), out, error) ? Outcome::Instant : Outcome::Failed;
+        bool ok = streamFile(outputPath(c.text), [](std::ofstream& f) {
+            for (const auto& t : g_texts) {
+                char buf[128];
+                snprintf(buf, sizeof buf, "\t%d,%d,%d,%d\t#%02X%02X%02X\t0x%X\n", (int)t.rect.left,
+                         (int)t.rect.top, (int)t.rect.right, (int)t.rect.bottom, GetRValue(t.colour),
+                         GetGValue(t.colour), GetBValue(t.colour), t.format);
+                f << escape(t.text) << buf;
+            }
+        }, error);
+        std::vector<TextRecord>().swap(g_texts);  // give the memory back, not only the entries
+        return ok ? Outcome::Instant : Outcome::Failed;
     }
     if (v == "log") {
-        std::string out;
-        for (const auto& l : g_log) out += qw_gbk_to_utf8(l.c_str(), l.size()) + "\n";
-        return writeFile(outputPath(c.text), out, error) ? Outcome::Instant : Outcome::Failed;
+        bool ok = streamFile(outputPath(c.text), [](std::ofstream& f) {
+            for (const auto& l : g_log) f << qw_gbk_to_utf8(l.c_str(), l.size()) << '\n';
+        }, error);
+        if (g_scripted && !recordWanted(g_lastLogLine)) std::vector<std::string>().swap(g_log);
+        return ok ? Outcome::Instant : Outcome::Failed;
     }
     *error = "unknown command " + v;
     return Outcome::Failed;
@@ -495,9 +509,12 @@ RECT g_desktop{0, 0, 1920, 1080};
 
 void drvDesktop(RECT* r) { *r = g_desktop; }
 
-void drvLog(const char* line) { g_log.push_back(line); }
+void drvLog(const char* line) {
+    if (recordWanted(g_lastLogLine)) g_log.push_back(line);
+}
 
 void drvText(const char* text, int len, const RECT* r, COLORREF colour, UINT format) {
+    if (!recordWanted(g_lastTextsLine)) return;
     if (g_texts.size() >= kMaxTexts) g_texts.erase(g_texts.begin(), g_texts.begin() + kMaxTexts / 10);
     g_texts.push_back(TextRecord{qw_gbk_to_utf8(text, (size_t)std::max(0, len)), *r, colour, format});
 }
@@ -610,6 +627,7 @@ bool start(const Options& o, std::string* error) {
     g_timeoutMs = o.timeoutMs;
     g_log.clear();
     g_texts.clear();
+    g_scripted = false;
     g_startDir = std::filesystem::current_path();
     setScript(o.script);
     qw_set_driver(&g_driver);
@@ -640,7 +658,9 @@ bool startFromEnvironment(std::string* error) {
         ss << f.rdbuf();
         o.script = ss.str();
     }
-    return start(o, error);
+    if (!start(o, error)) return false;
+    g_scripted = true;
+    return true;
 }
 
 void finish() {
@@ -672,7 +692,14 @@ void setScript(const std::string& text) {
     g_lines.clear();
     std::istringstream in(text);
     std::string l;
-    while (std::getline(in, l)) g_lines.push_back(l);
+    g_lastLogLine = g_lastTextsLine = 0;
+    while (std::getline(in, l)) {
+        g_lines.push_back(l);
+        std::string verb = trim(l);
+        verb = verb.substr(0, verb.find_first_of(" \t"));
+        if (verb == "log") g_lastLogLine = g_lines.size();
+        if (verb == "texts") g_lastTextsLine = g_lines.size();
+    }
     g_next = 0;
     g_runUntil = 0;
     g_exhaustedMarked = false;

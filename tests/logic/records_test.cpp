@@ -111,6 +111,10 @@ TEST_F(Records, OddLengthsAndUnterminatedText) {
     std::strcpy(t.impression, "原来的头衔");
     LoadLogic(t);
     EXPECT_STREQ(t.impression, "abc");
+
+    PutRecord("Logic_System.dat", "");  // an empty record: an empty title, nothing read
+    LoadLogic(t);
+    EXPECT_STREQ(t.impression, "");
 }
 
 TEST_F(Records, Rewards) {

@@ -418,6 +418,9 @@ TEST_F(CardTest, DamagedCardIsKeptAsideAndReplaced) {
         {"owner out of range", [g = base.g](Bytes& b) { put32(b, g.block(1), 5); }, true},
         {"unknown state", [](Bytes& b) { b[16 + 8] = 9; }, true},
         {"free entry owning blocks", [](Bytes& b) { b[16 + 8] = 3; }, true},
+        {"length beyond its blocks", [](Bytes& b) { put32(b, 16 + 4, 33); }, true},
+        {"length of 4 GiB", [](Bytes& b) { put32(b, 16 + 4, 0xFFFFFFFF); }, true},
+        {"length without blocks", [](Bytes& b) { put32(b, 16 + 60 + 4, 1), b[16 + 60 + 8] = 0; }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

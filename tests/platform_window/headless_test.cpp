@@ -197,6 +197,45 @@ TEST_F(WindowTest, TextsFileListsDrawnTextsInScreenCoordinates) {
     std::filesystem::remove_all(dir);
 }
 
+// A scripted run keeps its records only while a later line can still ask for them.
+TEST_F(WindowTest, ScriptedRunKeepsNoRecordsPastTheLastLineAskingForThem) {
+    static int clicks;
+    clicks = 0;
+    overrideProc() = [](HWND h, UINT m, WPARAM, LPARAM, bool* handled) -> LRESULT {
+        *handled = false;
+        if (m != WM_LBUTTONDOWN) return 0;
+        static const char* const kLines[] = {"first", "second", "third"};
+        RECT r{0, 0, 50, 20};
+        qw_log_event("%s", kLines[clicks]);
+        qw_log_text(h, clicks == 0 ? "shown" : "late", -1, &r, RGB(0, 0, 0), 0);
+        if (++clicks == 3) PostQuitMessage(0);
+        return 0;
+    };
+    popup(0, 0, 100, 100);
+    pump();
+    auto dir = tempDir();
+    const std::string log1 = (dir / "log1.txt").string(), log2 = (dir / "log2.txt").string();
+    const std::string texts1 = (dir / "t1.txt").string();
+    std::ofstream(dir / "s.txt") << "click 10 10\nlog " << log1 << "\ntexts " << texts1 << "\nclick 10 10\nlog "
+                                 << log2 << "\nclick 10 10\n";
+    setenv("QUILMAR_SCRIPT", (dir / "s.txt").string().c_str(), 1);
+    std::string err;
+    ASSERT_TRUE(qw_headless::startFromEnvironment(&err)) << err;
+    unsetenv("QUILMAR_SCRIPT");
+    MSG m;
+    while (GetMessageA(&m, nullptr, 0, 0)) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+    ASSERT_EQ(clicks, 3);
+    EXPECT_TRUE(qw_headless::texts().empty());  // "late": no `texts` line was left to ask for it
+    EXPECT_TRUE(qw_headless::log().empty());    // "third": past the last `log` line
+    EXPECT_EQ(readFile(log1), "first\n");
+    EXPECT_EQ(readFile(log2), "first\nsecond\n");  // the log so far, as every `log` line writes it
+    EXPECT_EQ(readFile(texts1), "shown\t0,0,50,20\t#000000\t0x0\n");
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(WindowTest, ScriptTypesGbkAndPressesButtonsOfTheActiveWindow) {
     HWND h = popup(0, 0, 300, 200);
     HWND edit = child(h, 11, 0, 0, 100, 20);

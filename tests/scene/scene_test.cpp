@@ -558,6 +558,21 @@ TEST_F(SceneTest, RoleFilesAreReadDefensively) {
     }
     QM_Role none;
     EXPECT_FALSE(none.load("NoSuchRole"));
+
+    // Far eye and mouth positions are pulled in, so drawing them beside the role cannot overflow.
+    writeText("Data\\Game\\Role\\Girl\\Role.fbl",
+              "#StdImage \"S.qig\";#EyeImage \"S.qig\";#MouthImage \"S.qig\";"
+              "#EyePos 2147483647,-2147483648;#MouthPos -2147483647,40000;");
+    QM_Role far;
+    ASSERT_TRUE(far.load("Girl"));
+    EXPECT_EQ(std::vector<int32_t>({far.eyeX, far.eyeY, far.mouthX, far.mouthY}),
+              std::vector<int32_t>({32767, -32767, -32767, 32767}));
+    far.x = 100;  // a role's place: eye and mouth are drawn and cleared beside it
+    far.show();
+    for (int i = 0; i < 40; ++i) {
+        far.blink([] { return 1; });
+        far.moveMouth([] { return 1; });
+    }
 }
 
 }  // namespace

@@ -162,6 +162,13 @@ TEST_F(SkinLoading, CommandsAndTheirFailures) {
              EXPECT_EQ(p[1].x, 32767);
              EXPECT_EQ(p[1].y, -32768);
          }},
+        {"far client positions are pulled in like control positions",
+         "#ClientPos 0,-2147483648;\n#ClientPos 2147483647;\n",
+         {},
+         [](SkinLoading&) {
+             EXPECT_EQ(AppContext().clientX, 32767);
+             EXPECT_EQ(AppContext().clientY, -32767);
+         }},
         {"a clock without position is not added, but its timer runs",
          "#DigitalClock \"T\\\",\"D\\\",\"Y\\\";\n",
          {kClockBox},

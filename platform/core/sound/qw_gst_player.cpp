@@ -74,9 +74,13 @@ GstElement* make_audio_sink() {
 }
 
 // Only end-of-stream and errors matter; dropping the rest keeps an unpolled bus from growing.
+// A handler that drops a message owns it: each one left unreferenced keeps its element, and so
+// the whole pipeline, alive.
 GstBusSyncReply keep_eos_and_errors(GstBus*, GstMessage* message, gpointer) {
     GstMessageType type = GST_MESSAGE_TYPE(message);
-    return (type == GST_MESSAGE_EOS || type == GST_MESSAGE_ERROR) ? GST_BUS_PASS : GST_BUS_DROP;
+    if (type == GST_MESSAGE_EOS || type == GST_MESSAGE_ERROR) return GST_BUS_PASS;
+    gst_message_unref(message);
+    return GST_BUS_DROP;
 }
 
 void restart_uri(GstElement* playbin, gpointer uri) { g_object_set(playbin, "uri", (const char*)uri, nullptr); }

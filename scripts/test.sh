@@ -58,8 +58,8 @@ check_windows_programs() {  # build dir
   fi
 }
 
-echo "== build and test"
-run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== build and test (Release: gcc's -O3 warnings are errors too)"
+run_suite build -DCMAKE_BUILD_TYPE=Release
 echo "== sanitizer build and test"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DQW_SANITIZE=ON -DQW_BENCHMARKS=OFF

@@ -53,6 +53,10 @@ ReplacingFile::~ReplacingFile() { discard(); }
 bool ReplacingFile::Begin(const char* path) {
     discard();
     path_ = path ? path : "";
+    DWORD attributes = GetFileAttributesA(path_.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+        return false;
     temp_ = path_ + ".tmp";
     handle_ = CreateFileA(temp_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE || !handle_) {

@@ -31,7 +31,8 @@ public:
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-    // Creates the temporary file beside `path`; false when it cannot be created.
+    // Creates the temporary file beside `path`; false when it cannot be created, or when `path`
+    // is a read-only file or a folder, which opening it for writing would refuse too.
     bool Begin(const char* path);
     HANDLE handle() const { return handle_; }
     // Flushes, closes and moves the new file over the destination.

@@ -41,8 +41,12 @@ struct TempFolder {
             do {
                 if (!strcmp(fd.cFileName, ".") || !strcmp(fd.cFileName, "..")) continue;
                 std::string p = dir + "\\" + fd.cFileName;
-                if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) removeTree(p);
-                else DeleteFileA(p.c_str());
+                if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                    removeTree(p);
+                } else {
+                    SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+                    DeleteFileA(p.c_str());
+                }
             } while (FindNextFileA(f, &fd));
             FindClose(f);
         }
@@ -204,6 +208,50 @@ QW_CASE(files, movefileex_replaces_only_when_asked) {
     // A plain rename to a free name.
     CHECK(MoveFileExA(to.c_str(), t.at("renamed.txt").c_str(), 0));
     CHECK(readAll(t.at("renamed.txt")) == "new content");
+}
+
+// A read-only file is read, renamed and listed, but nothing writes, replaces or deletes it.
+QW_CASE(files, read_only_files_refuse_writing_replacing_and_deleting) {
+    TempFolder t;
+    CHECK(t.file("ro.txt", "kept"));
+    CHECK(t.file("from.txt", "new"));
+    std::string ro = t.at("ro.txt"), from = t.at("from.txt");
+    CHECK(SetFileAttributesA(ro.c_str(), FILE_ATTRIBUTE_READONLY));
+    DWORD a = GetFileAttributesA(ro.c_str());
+    CHECK(a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY));
+    CHECK_EQ(GetFileAttributesA(from.c_str()) & FILE_ATTRIBUTE_READONLY, 0);
+    struct {
+        DWORD access, disposition;
+    } opens[] = {{GENERIC_WRITE, OPEN_EXISTING},
+                 {GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS},
+                 {GENERIC_WRITE, CREATE_ALWAYS},
+                 {GENERIC_WRITE, TRUNCATE_EXISTING}};
+    for (auto& o : opens) {
+        SetLastError(0);
+        HANDLE h = CreateFileA(ro.c_str(), o.access, 0, nullptr, o.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        CHECK(h == INVALID_HANDLE_VALUE);
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        CHECK_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    }
+    SetLastError(0);
+    CHECK(!MoveFileExA(from.c_str(), ro.c_str(), MOVEFILE_REPLACE_EXISTING));
+    CHECK_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    CHECK(!MoveFileA(from.c_str(), ro.c_str()));
+    CHECK_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    CHECK(!CopyFileA(from.c_str(), ro.c_str(), FALSE));
+    CHECK_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    CHECK(!DeleteFileA(ro.c_str()));
+    CHECK_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    CHECK(readAll(ro) == "kept");
+    CHECK(readAll(from) == "new");
+
+    // Renaming one is allowed and keeps the attribute; cleared, it can go.
+    std::string moved = t.at("moved.txt");
+    CHECK(MoveFileA(ro.c_str(), moved.c_str()));
+    CHECK(GetFileAttributesA(moved.c_str()) & FILE_ATTRIBUTE_READONLY);
+    CHECK(SetFileAttributesA(moved.c_str(), FILE_ATTRIBUTE_NORMAL));
+    CHECK_EQ(GetFileAttributesA(moved.c_str()) & FILE_ATTRIBUTE_READONLY, 0);
+    CHECK(DeleteFileA(moved.c_str()));
 }
 
 QW_CASE(files, file_pointer_end_of_file_and_size) {

@@ -241,6 +241,45 @@ TEST_F(ScenewickRun, CancelledChoosersWriteNothing) {
     EXPECT_FALSE(fs::exists(root_ / "scene.prj"));
 }
 
+// A read-only target is left as it was and the failure is shown, as Windows refuses to open it.
+TEST_F(ScenewickRun, ReadOnlyTargetsAreKeptAndReported) {
+    fs::path books = root_ / "Data" / "Game" / "Books";
+    struct Case {
+        const char* what;
+        fs::path readOnly;
+        std::string script;
+        std::string message;
+        std::vector<fs::path> unwritten;
+    } cases[] = {
+        {"project", root_ / "scene.prj", U(u8"menu 保存剧本\nchoose-file scene.prj\n"),
+         U(u8"messagebox caption=\"保存失败！\" text=\"不能创建目标文件！\""), {}},
+        {"index", books / "Meet.idx", U(u8"menu 编译剧本\nchoose-file Data/Game/Books/Meet.book\n"),
+         U(u8"messagebox caption=\"编译失败！\" text=\"无法打开目标索引文件！\""), {books / "Meet.book"}},
+        {"book", books / "Meet.book", U(u8"menu 编译剧本\nchoose-file Data/Game/Books/Meet.book\n"),
+         U(u8"messagebox caption=\"编译失败！\" text=\"无法打开目标剧本文件！\""), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const fs::path& p : {root_ / "scene.prj", books / "Meet.idx", books / "Meet.book"}) {
+            if (fs::exists(p)) fs::permissions(p, fs::perms::owner_write, fs::perm_options::add);
+            fs::remove(p);
+        }
+        WriteBytes(c.readOnly, "old bytes");
+        fs::permissions(c.readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        ASSERT_EQ(Run(c.script + U(u8"button 1\nlog events.txt\nmenu 退出\n")), 0) << ReadBytes(root_ / "run.out");
+        EXPECT_EQ(ReadBytes(c.readOnly), "old bytes");
+        EXPECT_TRUE(LogHas(c.message));
+        EXPECT_FALSE(LogHas(U(u8"messagebox caption=\"操作成功！\" text=\"已完成目标文件的编译！\"")));
+        for (const fs::path& p : c.unwritten) EXPECT_FALSE(fs::exists(p)) << p;
+        for (const auto& e : fs::directory_iterator(c.readOnly.parent_path()))
+            EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+    }
+    // The book case wrote the index before it met the book.
+    EXPECT_EQ(ReadBytes(books / "Meet.idx"),
+              Texts({"6", "随机", "无限制", "无", "无", "无", "仅执行一次", "&START"}));
+    fs::permissions(books / "Meet.book", fs::perms::owner_write, fs::perm_options::add);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -235,6 +235,67 @@ TEST_F(Files, Attributes) {
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
 }
 
+// A file without the owner's write bit is read-only for every caller, root included.
+TEST_F(Files, ReadOnlyFilesAreKept) {
+    put("ro.txt", "kept");
+    put("new.txt", "new");
+    std::filesystem::permissions(host("ro.txt"), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    EXPECT_EQ(GetFileAttributesA("RO.TXT") & FILE_ATTRIBUTE_READONLY, (DWORD)FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(GetFileAttributesA("new.txt") & FILE_ATTRIBUTE_READONLY, 0u);
+    struct Refused {
+        std::function<BOOL()> call;
+        DWORD error;
+        const char* what;
+    } refused[] = {
+        {[] { return CreateFileA("ro.txt", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr) != INVALID_HANDLE_VALUE; },
+         ERROR_ACCESS_DENIED, "open for writing"},
+        {[] { return CreateFileA("ro.txt", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr) != INVALID_HANDLE_VALUE; },
+         ERROR_ACCESS_DENIED, "open always"},
+        {[] { return CreateFileA("ro.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr) != INVALID_HANDLE_VALUE; },
+         ERROR_ACCESS_DENIED, "create always"},
+        {[] { return CreateFileA("ro.txt", GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, 0, nullptr) != INVALID_HANDLE_VALUE; },
+         ERROR_ACCESS_DENIED, "truncate"},
+        {[] { return MoveFileExA("new.txt", "ro.txt", MOVEFILE_REPLACE_EXISTING); }, ERROR_ACCESS_DENIED, "replace by move"},
+        {[] { return MoveFileA("new.txt", "ro.txt"); }, ERROR_ALREADY_EXISTS, "move onto"},
+        {[] { return CopyFileA("new.txt", "ro.txt", FALSE); }, ERROR_ACCESS_DENIED, "copy over"},
+        {[] { return DeleteFileA("ro.txt"); }, ERROR_ACCESS_DENIED, "delete"},
+    };
+    for (const Refused& r : refused) {
+        SetLastError(0);
+        EXPECT_FALSE(r.call()) << r.what;
+        EXPECT_EQ(GetLastError(), r.error) << r.what;
+        EXPECT_EQ(get("ro.txt"), "kept") << r.what;
+        EXPECT_EQ(get("new.txt"), "new") << r.what;
+    }
+    HANDLE h = CreateFileA("ro.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+
+    // The attribute is the owner's write bit, both ways; folders keep theirs.
+    EXPECT_TRUE(SetFileAttributesA("new.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_EQ(std::filesystem::status(host("new.txt")).permissions() & (std::filesystem::perms::owner_write | std::filesystem::perms::group_write | std::filesystem::perms::others_write),
+              std::filesystem::perms::none);
+    EXPECT_TRUE(SetFileAttributesA("ro.txt", FILE_ATTRIBUTE_NORMAL));
+    EXPECT_NE(std::filesystem::status(host("ro.txt")).permissions() & std::filesystem::perms::owner_write,
+              std::filesystem::perms::none);
+    EXPECT_TRUE(DeleteFileA("ro.txt"));
+    mkdir("dir");
+    EXPECT_TRUE(SetFileAttributesA("dir", FILE_ATTRIBUTE_READONLY));
+    EXPECT_NE(std::filesystem::status(host("dir")).permissions() & std::filesystem::perms::owner_write,
+              std::filesystem::perms::none);
+    EXPECT_FALSE(SetFileAttributesA("none.txt", FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+    // A new file made read-only by its creator is still written through the handle that made it.
+    h = CreateFileA("made.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_READONLY, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD n = 0;
+    EXPECT_TRUE(WriteFile(h, "abc", 3, &n, nullptr));
+    CloseHandle(h);
+    EXPECT_EQ(get("made.txt"), "abc");
+    EXPECT_EQ(GetFileAttributesA("made.txt") & FILE_ATTRIBUTE_READONLY, (DWORD)FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesA("made.txt", FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(Files, FaultHookFailsEachOperation) {
     static std::string failing;
     qw_set_file_fault_hook([](const char* op, const char* hostPath) {

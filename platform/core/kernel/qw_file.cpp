@@ -38,6 +38,10 @@ std::shared_ptr<FileObject> fileOf(HANDLE h) {
     return f;
 }
 
+// A file without the owner's write bit is read-only, as FILE_ATTRIBUTE_READONLY on Windows: nothing
+// writes, truncates, replaces or deletes it, root included (so the mode bits, not access()).
+bool readOnly(const struct stat& st) { return S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR); }
+
 bool isDisk(const FileObject& f) {
     struct stat st;
     return fstat(f.fd, &st) == 0 && S_ISREG(st.st_mode);
@@ -89,6 +93,10 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     }
     if (existed && dwCreationDisposition == CREATE_NEW) {
         setError(ERROR_FILE_EXISTS);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (existed && readOnly(st) && (wr || dwCreationDisposition == CREATE_ALWAYS)) {
+        setError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
     if (qw::faultInjected("open", host)) return INVALID_HANDLE_VALUE;
@@ -331,7 +339,7 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
         setError(pathError(errno, host));
         return FALSE;
     }
-    if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))) {
+    if (S_ISDIR(st.st_mode) || readOnly(st)) {
         // Folders and read-only files are not deleted by DeleteFile.
         setError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -359,7 +367,7 @@ BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD d
             setError(ERROR_ALREADY_EXISTS);
             return FALSE;
         }
-        if (S_ISDIR(st.st_mode) || S_ISDIR(sf.st_mode)) {
+        if (S_ISDIR(st.st_mode) || S_ISDIR(sf.st_mode) || readOnly(st)) {
             setError(ERROR_ACCESS_DENIED);
             return FALSE;
         }
@@ -410,7 +418,7 @@ BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFai
             setError(ERROR_FILE_EXISTS);
             return FALSE;
         }
-        if (S_ISDIR(st.st_mode) || (sf.st_dev == st.st_dev && sf.st_ino == st.st_ino)) {
+        if (S_ISDIR(st.st_mode) || readOnly(st) || (sf.st_dev == st.st_dev && sf.st_ino == st.st_ino)) {
             setError(ERROR_ACCESS_DENIED);
             return FALSE;
         }
@@ -474,6 +482,26 @@ DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
     std::string base = host.substr(host.find_last_of('/') + 1);
     if (base.size() > 1 && base[0] == '.' && base != "..") a |= FILE_ATTRIBUTE_HIDDEN;
     return a;
+}
+
+BOOL WINAPI SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes) {
+    std::string host;
+    if (!resolveForName(lpFileName, host)) return FALSE;
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0) {
+        setError(pathError(errno, host));
+        return FALSE;
+    }
+    // Only a file's read-only attribute has a meaning here; the others are accepted and not kept.
+    if (!S_ISREG(st.st_mode)) return TRUE;
+    mode_t mode = st.st_mode & 07777;
+    if (dwFileAttributes & FILE_ATTRIBUTE_READONLY) mode &= ~(mode_t)0222;
+    else mode |= S_IWUSR;
+    if (mode != (st.st_mode & 07777) && chmod(host.c_str(), mode) != 0) {
+        setError(qw::errnoToError(errno));
+        return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes) {

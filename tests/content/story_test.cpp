@@ -3,6 +3,7 @@
 // commands only, and names only pictures, roles and sounds that the game folder holds.
 #include "qm_fbl.h"
 #include "qm_logic.h"
+#include "qm_scene_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -29,15 +30,11 @@ bool Exists(const std::string& path) { return std::ifstream(path, std::ios::bina
 
 // Argument kinds of each command the scene player knows: i integer, s string.
 const std::map<std::string, std::string>& Commands() {
-    static const std::map<std::string, std::string> table = {
-        {"FblSetGround", "s"},     {"FblSetCG", "s"},          {"FblHidetCG", ""},
-        {"FblSetRole", "is"},      {"FblShowRole", "i"},       {"FblHideRole", "i"},
-        {"FblSetSpeekerName", "s"}, {"FblRoleSaid", "is"},     {"FblPause", ""},
-        {"FblSetBranch", "iss"},   {"FblShowBranch", ""},      {"FblCloseBranch", ""},
-        {"FblAddAnimationBoard", "iissii"}, {"FblRemoveAnimationBoard", "i"},
-        {"FblAddCgToAlbum", "s"},  {"FblAcceptReward", "s"},   {"FblSwitchStuff", "s"},
-        {"FblSetBGM", "s"},        {"FblSetSE", "s"},
-    };
+    static const std::map<std::string, std::string> table = [] {
+        std::map<std::string, std::string> t;
+        for (const QM_SceneCommand& c : QM_SCENE_COMMANDS) t[c.name] = c.args;
+        return t;
+    }();
     return table;
 }
 

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <map>
 #include <random>
 #include <set>
@@ -207,6 +209,23 @@ TEST(Story, EveryTriggerIndexFileLoads) {
         EXPECT_TRUE(Exists(kBooks + book)) << f << " names a missing book";
     }
 }
+
+#ifdef QW_TEST_SCENEC
+// The scene checker over the default books and indexes finds no error (warnings are allowed).
+TEST(Story, TheSceneCheckerFindsNoErrorInTheDefaultBooks) {
+    std::string out = (std::filesystem::temp_directory_path() / ("qm_scene_check_" + std::to_string(std::random_device{}()))).string();
+    std::string cmd = "QUILMAR_DRIVER=headless '" + std::string(QW_TEST_SCENEC) + "' --check --game '" + kGame + "' '" +
+                      kBooks + "' >'" + out + "' 2>&1";
+    int status = std::system(cmd.c_str());
+    std::ifstream in(out, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(out);
+    EXPECT_EQ(status, 0) << text;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_NE(line.find(": warning: "), std::string::npos) << line;
+}
+#endif
 
 // ---- storyc: the plain-text scenes the story is written in ----
 

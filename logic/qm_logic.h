@@ -29,6 +29,13 @@ constexpr int kCharacterCount = 4;
 extern const char* const kCharacterNames[kCharacterCount + 1];  // [0] is ""
 
 constexpr const char* kBooksFolder = "Data\\Game\\Books\\";
+
+// Values of the time condition the trigger index knows: "无限制", "随机", then the four periods.
+constexpr int kTimeConditionCount = 6;
+extern const char* const kTimeConditions[kTimeConditionCount];
+// The repetition condition: once only (with its "#L" mark), or any number of times.
+constexpr const char* kOnceOnly = "仅执行一次";
+constexpr const char* kRepeatable = "无次数限制";
 constexpr int kSceneTextMax = 49;   // the scene page holds 49 characters of book path and of section label
 constexpr int kBookNameMax = 33;    // kSceneTextMax minus the books folder prefix
 

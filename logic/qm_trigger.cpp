@@ -79,9 +79,8 @@ bool timeHolds(LogicState& s, const char* t) {
         s.randomDraw = (uint32_t)(LogicRandom() % 6);
         return true;
     }
-    static const char* const periods[4] = {"时段A(0~6)", "时段B(7~12)", "时段C(13~18)", "时段D(19~24)"};
     for (int i = 0; i < 4; ++i)
-        if (std::strcmp(t, periods[i]) == 0) return Clock().now.wHour / 6 == i;
+        if (std::strcmp(t, kTimeConditions[2 + i]) == 0) return Clock().now.wHour / 6 == i;
     return false;
 }
 
@@ -115,6 +114,9 @@ void copyText(char* dst, size_t cap, const char* src) {
 bool fitsScene(const char* text) { return !text || std::strlen(text) <= (size_t)kSceneTextMax; }
 
 }  // namespace
+
+const char* const kTimeConditions[kTimeConditionCount] = {"无限制", "随机", "时段A(0~6)", "时段B(7~12)", "时段C(13~18)",
+                                                            "时段D(19~24)"};
 
 void SetPageSeam(QM_PageSeam* seam) { g_seam = seam; }
 QM_PageSeam* PageSeam() { return g_seam; }

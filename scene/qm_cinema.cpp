@@ -16,6 +16,7 @@
 #include "qm_logic.h"
 #include "qm_music.h"
 #include "qm_player.h"
+#include "qm_scene_commands.h"
 #include "qm_skin.h"
 
 namespace {
@@ -184,28 +185,28 @@ void QM_KernelCinema::RunBook(const char* label) {
 }
 
 bool QM_KernelCinema::runCommandWaits(const char* c) {
-    FblReader& r = *reader;
-    auto is = [c](const char* n) { return std::strcmp(c, n) == 0; };
-    int32_t a = 0, b = 0;
-    if (is("FblSetRole")) {
-        if (!r.readInt(&a)) return false;
-        const char* n = r.readStringField();
-        if (!n || !isSlot(a)) return false;
-        putRole(a, n);
-    } else if (is("FblPause")) {
-        return true;
-    } else if (is("FblRoleSaid")) {
-        if (!r.readInt(&a)) return true;
-        const char* text = r.readStringField();
-        if (!text) return true;
+    const QM_SceneCommand* command = QM_FindSceneCommand(c);
+    // Any other name is skipped together with its arguments.
+    if (!command) return false;
+    QM_SceneArgs a;
+    if (!QM_ReadSceneArgs(*reader, *command, a)) return command->stops;
+    const int32_t n0 = a.number[0];
+    const char* s0 = a.text[0].c_str();
+    switch (command->id) {
+    case QM_CMD_SET_ROLE:
+        if (isSlot(n0)) putRole(n0, a.text[1].c_str());
+        break;
+    case QM_CMD_PAUSE:
+        break;
+    case QM_CMD_ROLE_SAID:
         if (isSlot(speakingSlot) && roles[speakingSlot] && roles[speakingSlot]->talking)
             roles[speakingSlot]->stopTalking();
-        speakingSlot = a;
-        if (dialog) dialog->say(text);
-        return true;
-    } else if (is("FblShowRole")) {
-        if (!r.readInt(&a) || !isSlot(a) || !roles[a]) return false;
-        roles[a]->show();
+        speakingSlot = n0;
+        if (dialog) dialog->say(a.text[1].c_str());
+        break;
+    case QM_CMD_SHOW_ROLE:
+        if (!isSlot(n0) || !roles[n0]) break;
+        roles[n0]->show();
         if (cgShown) {
             hideCg();
             TheCompositor().compose();
@@ -213,63 +214,65 @@ bool QM_KernelCinema::runCommandWaits(const char* c) {
         } else {
             TheCompositor().compose();
         }
-    } else if (is("FblHideRole")) {
-        if (!r.readInt(&a) || !isSlot(a) || !roles[a]) return false;
-        takeRoleOff(a);
+        break;
+    case QM_CMD_HIDE_ROLE:
+        if (!isSlot(n0) || !roles[n0]) break;
+        takeRoleOff(n0);
         TheCompositor().compose();
-    } else if (is("FblSetGround")) {
-        setPicture(r.readStringField(), groundName, QM_GROUND_FOLDER, QM_SCENE_GROUND_LAYER);
-    } else if (is("FblSetSpeekerName")) {
-        const char* n = r.readStringField();
-        if (!n) return false;
-        if (std::strcmp(n, kPlayerName) == 0) n = Player().name;
-        if (dialog) dialog->setSpeaker(n);
-    } else if (is("FblSetCG")) {
-        if (setPicture(r.readStringField(), cgName, QM_CG_FOLDER, QM_SCENE_CG_LAYER)) cgShown = 1;
-    } else if (is("FblHidetCG")) {
+        break;
+    case QM_CMD_SET_GROUND:
+        setPicture(s0, groundName, QM_GROUND_FOLDER, QM_SCENE_GROUND_LAYER);
+        break;
+    case QM_CMD_SET_SPEAKER_NAME:
+        if (dialog) dialog->setSpeaker(std::strcmp(s0, kPlayerName) == 0 ? Player().name : s0);
+        break;
+    case QM_CMD_SET_CG:
+        if (setPicture(s0, cgName, QM_CG_FOLDER, QM_SCENE_CG_LAYER)) cgShown = 1;
+        break;
+    case QM_CMD_HIDE_CG:
         hideCg();
-    } else if (is("FblAddAnimationBoard")) {
-        int32_t x = 0, y = 0;
-        if (!r.readInt(&a) || !r.readInt(&b)) return false;
-        char path0[FBL_BUFFER_SIZE], path1[FBL_BUFFER_SIZE];
-        if (!r.readString(path0) || !r.readString(path1)) return false;
-        if (!r.readInt(&x) || !r.readInt(&y)) return false;
-        addBoard(a, b, path0, path1, x, y);
-    } else if (is("FblRemoveAnimationBoard")) {
-        if (!r.readInt(&a) || a < 0 || a >= QM_SCENE_BOARDS) return false;
-        removeBoard(a);
-    } else if (is("FblAddCgToAlbum")) {
-        if (const char* n = r.readStringField()) AddCgToAlbum(n);
-    } else if (is("FblSetBranch")) {
-        if (!r.readInt(&a)) return false;
-        char caption[FBL_BUFFER_SIZE], target[FBL_BUFFER_SIZE];
-        if (!r.readString(caption) || !r.readString(target)) return false;
-        if (branches) branches->set(a, caption, target);
-    } else if (is("FblShowBranch")) {
+        break;
+    case QM_CMD_ADD_BOARD:
+        addBoard(n0, a.number[1], a.text[2].c_str(), a.text[3].c_str(), a.number[4], a.number[5]);
+        break;
+    case QM_CMD_REMOVE_BOARD:
+        if (n0 >= 0 && n0 < QM_SCENE_BOARDS) removeBoard(n0);
+        break;
+    case QM_CMD_ADD_CG_TO_ALBUM:
+        AddCgToAlbum(s0);
+        break;
+    case QM_CMD_SET_BRANCH:
+        if (branches) branches->set(n0, a.text[1].c_str(), a.text[2].c_str());
+        break;
+    case QM_CMD_SHOW_BRANCH:
         if (branches && node) branches->show(node->nodeId);
-    } else if (is("FblCloseBranch")) {
+        break;
+    case QM_CMD_CLOSE_BRANCH:
         if (branches) branches->close();
-    } else if (is("FblSwitchStuff")) {
-        keepBook = 1;
-        const char* page = r.readStringField();
+        break;
+    case QM_CMD_SWITCH_STUFF: {
         QM_PageSeam* seam = PageSeam();
         // Without a page to go to, nothing leaves and no later request may be swallowed.
-        if (!page || !seam || std::strcmp(page, name) == 0) {
-            keepBook = 0;
-            return true;
-        }
+        if (!seam || std::strcmp(s0, name) == 0) break;
+        keepBook = 1;
         char target[QM_PAGE_NAME_SIZE];
-        CopyBounded(target, sizeof target, page);
+        CopyBounded(target, sizeof target, s0);
         seam->switchTo(target);
-        return true;
-    } else if (is("FblSetBGM")) {
-        if (const char* n = r.readStringField()) setMusic(n);
-    } else if (is("FblSetSE")) {
-        if (const char* n = r.readStringField()) PlaySceneEffect(n);
-    } else if (is("FblAcceptReward")) {
-        if (const char* t = r.readStringField()) ApplyReward(Logic(), t);
+        break;
     }
-    return false;
+    case QM_CMD_SET_BGM:
+        setMusic(s0);
+        break;
+    case QM_CMD_SET_SE:
+        PlaySceneEffect(s0);
+        break;
+    case QM_CMD_ACCEPT_REWARD:
+        ApplyReward(Logic(), s0);
+        break;
+    case QM_SCENE_COMMAND_COUNT:
+        break;
+    }
+    return command->stops;
 }
 
 void QM_KernelCinema::putRole(int32_t slot, const char* roleName) {

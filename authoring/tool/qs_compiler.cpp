@@ -8,16 +8,6 @@
 
 const char kBookFilter[] = "剧本文件\0*.book\0";
 
-namespace {
-
-// Writes the fragments of one output file; remembers whether any write failed.
-struct FragmentWriter {
-    HANDLE file;
-    bool ok = true;
-    void operator()(const std::string& fragment) { ok = WriteText(file, fragment.c_str()) && ok; }
-};
-
-}  // namespace
 
 int SpeakerNumber(const char* position, int previous) {
     if (strcmp(position, "无") == 0) return -1;
@@ -37,33 +27,28 @@ int BuildPlayBook::CheckPath(char* path) {
     return 0;
 }
 
-int BuildPlayBook::BuildTicket(const char* path) {
-    std::string name = WithExtension(path, ".idx");
-    ProjectHost& host = project_.host();
-    ReplacingFile f;
-    if (!f.Begin(name.c_str())) {
-        host.ShowMessage("无法打开目标索引文件！", "编译失败！");
-        return 1;
+std::string ComposeIndex(Project& project) {
+    std::string out;
+    Vac& vac = project.vac();
+    auto put = [&out](const std::string& fragment) { out.append(fragment.c_str(), fragment.size()).push_back('\0'); };
+    int32_t count = vac.Count(kConditionRecord);
+    put(std::to_string(count));
+    VacHandle h = vac.Find(kConditionRecord);
+    for (int32_t i = 0; i < count; ++i) {
+        char text[kVacSlotSize] = {};
+        vac.Get(h, i, text);
+        put(text);
     }
-    bool ok = project_.DumpVac(kConditionRecord, f.handle());
-    ok = WriteText(f.handle(), "&START") && ok;
-    if (!ok || !f.Commit()) {
-        host.ShowMessage("无法写入目标索引文件！", "编译失败！");
-        return 1;
-    }
-    return 0;
+    put("&START");
+    return out;
 }
 
-int BuildPlayBook::BuildContent(const char* path) {
-    std::string name = WithExtension(path, ".book");
-    ProjectHost& host = project_.host();
-    Vac& vac = project_.vac();
-    ReplacingFile f;
-    if (!f.Begin(name.c_str())) {
-        host.ShowMessage("无法打开目标剧本文件！", "编译失败！");
-        return 1;
-    }
-    FragmentWriter put{f.handle()};
+std::string ComposeBook(Project& project, const std::string& bookFileName) {
+    std::string out;
+    // Each fragment and its zero byte; slots hold no zero bytes of their own.
+    auto put = [&out](const std::string& fragment) { out.append(fragment).push_back('\0'); };
+    ProjectHost& host = project.host();
+    Vac& vac = project.vac();
     put("&START;");
     int steps = host.ListGetCount();
     if (steps > 0) {
@@ -107,11 +92,46 @@ int BuildPlayBook::BuildContent(const char* path) {
         if (strcmp(repeat, "仅执行一次") == 0) {
             // Marks the scene as played under the book's own file name, the name the game
             // checks a once-only scene against.
-            put("#FblAcceptReward \"#L" + name.substr(FileNameOffset(name.c_str())) + "\";\n");
+            put("#FblAcceptReward \"#L" + bookFileName + "\";\n");
         }
     }
     put("#End");
-    if (!put.ok || !f.Commit()) {
+    return out;
+}
+
+namespace {
+
+bool WriteAll(HANDLE file, const std::string& bytes) {
+    DWORD put = 0;
+    return bytes.empty() || (WriteFile(file, bytes.data(), (DWORD)bytes.size(), &put, nullptr) && put == bytes.size());
+}
+
+}  // namespace
+
+int BuildPlayBook::BuildTicket(const char* path) {
+    std::string name = WithExtension(path, ".idx");
+    ProjectHost& host = project_.host();
+    ReplacingFile f;
+    if (!f.Begin(name.c_str())) {
+        host.ShowMessage("无法打开目标索引文件！", "编译失败！");
+        return 1;
+    }
+    if (!WriteAll(f.handle(), ComposeIndex(project_)) || !f.Commit()) {
+        host.ShowMessage("无法写入目标索引文件！", "编译失败！");
+        return 1;
+    }
+    return 0;
+}
+
+int BuildPlayBook::BuildContent(const char* path) {
+    std::string name = WithExtension(path, ".book");
+    ProjectHost& host = project_.host();
+    ReplacingFile f;
+    if (!f.Begin(name.c_str())) {
+        host.ShowMessage("无法打开目标剧本文件！", "编译失败！");
+        return 1;
+    }
+    if (!WriteAll(f.handle(), ComposeBook(project_, name.substr(FileNameOffset(name.c_str())))) || !f.Commit()) {
         host.ShowMessage("无法写入目标剧本文件！", "编译失败！");
         return 1;
     }

@@ -12,6 +12,11 @@ extern const char kBookFilter[];  // file chooser filter for the target book
 // (-1 for nobody); `previous` for any other text.
 int SpeakerNumber(const char* position, int previous);
 
+// The bytes of the trigger index and of the book the compiler writes for the project; the
+// book marks a once-only scene as played under `bookFileName` (its name without a folder).
+std::string ComposeIndex(Project& project);
+std::string ComposeBook(Project& project, const std::string& bookFileName);
+
 class BuildPlayBook {
 public:
     explicit BuildPlayBook(Project& project) : project_(project) {}

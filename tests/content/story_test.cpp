@@ -3,6 +3,7 @@
 // commands only, and names only pictures, roles and sounds that the game folder holds.
 #include "qm_fbl.h"
 #include "qm_logic.h"
+#include "qm_scene_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <filesystem>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <map>
 #include <random>
 #include <set>
@@ -29,15 +32,11 @@ bool Exists(const std::string& path) { return std::ifstream(path, std::ios::bina
 
 // Argument kinds of each command the scene player knows: i integer, s string.
 const std::map<std::string, std::string>& Commands() {
-    static const std::map<std::string, std::string> table = {
-        {"FblSetGround", "s"},     {"FblSetCG", "s"},          {"FblHidetCG", ""},
-        {"FblSetRole", "is"},      {"FblShowRole", "i"},       {"FblHideRole", "i"},
-        {"FblSetSpeekerName", "s"}, {"FblRoleSaid", "is"},     {"FblPause", ""},
-        {"FblSetBranch", "iss"},   {"FblShowBranch", ""},      {"FblCloseBranch", ""},
-        {"FblAddAnimationBoard", "iissii"}, {"FblRemoveAnimationBoard", "i"},
-        {"FblAddCgToAlbum", "s"},  {"FblAcceptReward", "s"},   {"FblSwitchStuff", "s"},
-        {"FblSetBGM", "s"},        {"FblSetSE", "s"},
-    };
+    static const std::map<std::string, std::string> table = [] {
+        std::map<std::string, std::string> t;
+        for (const QM_SceneCommand& c : QM_SCENE_COMMANDS) t[c.name] = c.args;
+        return t;
+    }();
     return table;
 }
 
@@ -210,6 +209,23 @@ TEST(Story, EveryTriggerIndexFileLoads) {
         EXPECT_TRUE(Exists(kBooks + book)) << f << " names a missing book";
     }
 }
+
+#ifdef QW_TEST_SCENEC
+// The scene checker over the default books and indexes finds no error (warnings are allowed).
+TEST(Story, TheSceneCheckerFindsNoErrorInTheDefaultBooks) {
+    std::string out = (std::filesystem::temp_directory_path() / ("qm_scene_check_" + std::to_string(std::random_device{}()))).string();
+    std::string cmd = "QUILMAR_DRIVER=headless '" + std::string(QW_TEST_SCENEC) + "' --check --game '" + kGame + "' '" +
+                      kBooks + "' >'" + out + "' 2>&1";
+    int status = std::system(cmd.c_str());
+    std::ifstream in(out, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(out);
+    EXPECT_EQ(status, 0) << text;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_NE(line.find(": warning: "), std::string::npos) << line;
+}
+#endif
 
 // ---- storyc: the plain-text scenes the story is written in ----
 

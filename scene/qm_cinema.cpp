@@ -276,7 +276,8 @@ bool QM_KernelCinema::runCommandWaits(const char* c) {
 }
 
 void QM_KernelCinema::grantTrailingRewards() {
-    if (!reader || !reader->data) return;
+    // A book whose section was not found has shown nothing yet.
+    if (!reader || !reader->data || reader->error == FBL_NO_LABEL) return;
     // A compiled scene grants its rewards and its once-only mark after the last speech. A player who
     // leaves on that line has seen the whole scene; one who leaves earlier has not and gets nothing.
     FblReader ahead(*reader);

@@ -342,6 +342,7 @@ TEST_F(SceneTest, LeavingWithOnlyRewardsLeftGrantsThem) {
         {"a label goes on into its speech", lines + rewards + "&NEXT;#FblRoleSaid -1, \"x\";", 1, true, 0},
         {"more than rewards left", lines + rewards + "#FblSetGround \"G.qig\";#End", 1, true, 0},
         {"a speech after the rewards", lines + rewards + "#FblRoleSaid -1, \"three\";", 1, true, 0},
+        {"the section is missing", "&ELSEWHERE;" + rewards + "#End", 0, true, 0},
     };
     auto count = [](const std::vector<QM_TextEntry>& list, const char* text) {
         int n = 0;

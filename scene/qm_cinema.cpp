@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "qm_card.h"
@@ -92,7 +93,10 @@ bool QM_KernelCinema::enter() {
 }
 
 bool QM_KernelCinema::leave() {
-    if (!keepBook) reader.reset();
+    if (!keepBook) {
+        grantTrailingRewards();
+        reader.reset();
+    }
     for (auto& role : roles) role.reset();
     for (int32_t b = 0; b < QM_SCENE_BOARDS; ++b)
         if (boards[b]) removeBoard(b);
@@ -273,6 +277,23 @@ bool QM_KernelCinema::runCommandWaits(const char* c) {
         break;
     }
     return command->stops;
+}
+
+void QM_KernelCinema::grantTrailingRewards() {
+    // A book whose section was not found has shown nothing yet.
+    if (!reader || !reader->data || reader->error == FBL_NO_LABEL) return;
+    // A compiled scene grants its rewards and its once-only mark after the last speech. A player who
+    // leaves on that line has seen the whole scene; one who leaves earlier has not and gets nothing.
+    FblReader ahead(*reader);
+    std::vector<std::string> rewards;
+    for (int i = 0;; ++i) {
+        if (i == QM_SCENE_MAX_STATEMENTS) return;
+        const char* command = ahead.nextCommand(nullptr);
+        if (!command) break;
+        if (std::strcmp(command, "FblAcceptReward") != 0) return;
+        if (const char* t = ahead.readStringField()) rewards.emplace_back(t);
+    }
+    for (const std::string& t : rewards) ApplyReward(Logic(), t.c_str());
 }
 
 void QM_KernelCinema::putRole(int32_t slot, const char* roleName) {

@@ -325,6 +325,46 @@ TEST_F(SceneTest, ARunStopsAfterFiveThousandStatements) {
     EXPECT_TRUE(shows("z"));
 }
 
+TEST_F(SceneTest, LeavingWithOnlyRewardsLeftGrantsThem) {
+    const std::string rewards = "#FblAcceptReward \"#Ca\";#FblAcceptReward \"#LX.book\";";
+    const std::string lines = "&START;#FblRoleSaid -1, \"one\";#FblRoleSaid -1, \"two\";";
+    struct Case {
+        const char* what;
+        std::string book;
+        int clicks;       // left clicks on the background, each after the text is complete
+        bool finishLast;  // the last line typed out before leaving
+        int granted;      // times the contact and the mark are there afterwards
+    } cases[] = {
+        {"left on the first line", lines + rewards + "#End", 0, true, 0},
+        {"left on the last line", lines + rewards + "#End", 1, true, 1},
+        {"left while the last line types", lines + rewards + "#End", 1, false, 1},
+        {"clicked past the end, then left", lines + rewards + "#End", 2, true, 1},
+        {"a label goes on into its speech", lines + rewards + "&NEXT;#FblRoleSaid -1, \"x\";", 1, true, 0},
+        {"more than rewards left", lines + rewards + "#FblSetGround \"G.qig\";#End", 1, true, 0},
+        {"a speech after the rewards", lines + rewards + "#FblRoleSaid -1, \"three\";", 1, true, 0},
+        {"the section is missing", "&ELSEWHERE;" + rewards + "#End", 0, true, 0},
+    };
+    auto count = [](const std::vector<QM_TextEntry>& list, const char* text) {
+        int n = 0;
+        for (const QM_TextEntry& e : list) n += std::strcmp(e.text, text) == 0;
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Logic() = LogicState{};
+        writeBook("W.book", c.book);
+        play("Data\\Game\\Books\\W.book");
+        for (int i = 0; i < c.clicks; ++i) {
+            finishTyping();
+            mouse("click", 200, 100);
+        }
+        if (c.finishLast) finishTyping();
+        registry_->switchTo("BIOS");
+        EXPECT_EQ(count(Logic().contacts, "a"), c.granted);
+        EXPECT_EQ(count(Logic().perEvents, "X.book"), c.granted);
+    }
+}
+
 TEST_F(SceneTest, AlbumPicturesAreAppendedToTheCard) {
     writeBook("A.book", "&START;#FblAddCgToAlbum \"a\";#FblAddCgToAlbum \"a\";#FblAddCgToAlbum \"bc\";");
     play("Data\\Game\\Books\\A.book");

@@ -60,14 +60,18 @@ void kick() {
     g_quietAfterSleep = false;
 }
 
-void flushToCore() {
-    if (!g_toCore.empty()) kick();  // the core may answer through GTK
+// True when it ran anything: what the actions changed (a dialog ended, a timer set, a
+// window shown) may be what a waiting loop is waiting for.
+bool flushToCore() {
+    if (g_toCore.empty()) return false;
+    kick();  // the core may answer through GTK
     while (!g_toCore.empty()) {
         // Actions may re-enter the wait loop (a window procedure opening a dialog).
         std::vector<std::function<void()>> batch;
         batch.swap(g_toCore);
         for (auto& a : batch) a();
     }
+    return true;
 }
 
 bool isTransientClass(HWND h) {
@@ -457,8 +461,8 @@ gboolean onWaitTimeout(gpointer flag) {
 }
 
 void drvWait(DWORD timeoutMs) {
-    flushToCore();
-    if (g_arrived || qw_input_pending()) {
+    bool ran = flushToCore();
+    if (ran || g_arrived || qw_input_pending() || g_woken.exchange(false)) {
         g_arrived = false;
         return;
     }
@@ -467,11 +471,11 @@ void drvWait(DWORD timeoutMs) {
     if (timeoutMs == 0) return;
     if (timeoutMs != INFINITE) source = g_timeout_add_full(G_PRIORITY_HIGH, timeoutMs, onWaitTimeout, &timedOut, nullptr);
     g_arrived = false;
-    // Blocks in poll(): no CPU while nothing happens.
+    // Blocks in poll(): no CPU while nothing happens. Whatever GTK handed the core ends the
+    // wait, so the caller looks at its queue and timers again.
     while (!g_arrived && !timedOut && !g_woken.exchange(false)) {
         g_main_context_iteration(nullptr, TRUE);
-        flushToCore();
-        if (qw_input_pending()) break;
+        if (flushToCore() || qw_input_pending()) break;
     }
     if (source && !timedOut) g_source_remove(source);
     g_arrived = false;

@@ -80,6 +80,9 @@ void qw_input_char(BYTE ch);
 void qw_input_wheel(int delta, int screenX, int screenY);
 // Posts the tray icon's callback message as a click on it would (WM_LBUTTONUP, WM_LBUTTONDBLCLK...).
 bool qw_input_tray(UINT mouseMessage);
+// True when a person could give the program input at all: a visible, enabled top-level
+// window that is not minimized, or a tray icon.
+bool qw_input_possible();
 // True when the thread's queue holds posted messages, WM_QUIT or input not yet taken.
 bool qw_input_pending();
 // True when some visible window has an update region (a WM_PAINT would be made).

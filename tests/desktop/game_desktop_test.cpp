@@ -107,6 +107,24 @@ protected:
                                                                       (w.width != skin_.width || w.height != skin_.height); },
                                    dlg, 30);
     }
+    // The dialog's rectangle r (dialog units) on screen, inset by `inset` pixels.
+    RECT rectOf(const XWin& dlg, DluRect r, int inset = 0) {
+        DialogUnits du(dlg.width, dlg.height, kAgreementW, kAgreementH);
+        return RECT{dlg.x + du.toX(r.x) + inset, dlg.y + du.toY(r.y) + inset, dlg.x + du.toX(r.x + r.w) - inset,
+                    dlg.y + du.toY(r.y + r.h) - inset};
+    }
+    // The screen once the rectangle has stopped changing (two grabs 150 ms apart agree).
+    qm_test::Screen settled(RECT r, double seconds = 10) {
+        qm_test::Screen last = desk_.grab();
+        for (double deadline = qm_test::now() + seconds; qm_test::now() < deadline;) {
+            qm_test::pause(0.15);
+            qm_test::Screen next = desk_.grab();
+            bool same = next.differing(last, r.left, r.top, r.right - r.left, r.bottom - r.top) == 0;
+            last = std::move(next);
+            if (same) break;
+        }
+        return last;
+    }
     POINT centreOf(const XWin& dlg, DluRect r) {
         DialogUnits du(dlg.width, dlg.height, kAgreementW, kAgreementH);
         int x, y;
@@ -163,6 +181,21 @@ TEST_P(GameDesktop, AgreementAcceptedByMouseOpensTheGame) {
     POINT ok = centreOf(dlg, kAccept), box = centreOf(dlg, kAgreeBox);
     DialogUnits du(dlg.width, dlg.height, kAgreementW, kAgreementH);
     box.x = dlg.x + du.toX(kAgreeBox.x) + 6;  // the tick box itself, at the label's left
+
+    // The text opens at its top with nothing selected: scrolling up as far as it goes and
+    // clicking into it (which drops any selection) changes nothing but the caret.
+    RECT text = rectOf(dlg, kAgreementText, 4);
+    const int area = (text.right - text.left) * (text.bottom - text.top);
+    qm_test::Screen first = settled(text);
+    ASSERT_GT(area - first.count(first.at(text.left + 2, text.top + 2), text.left, text.top, text.right - text.left,
+                                 text.bottom - text.top, 8), area / 100) << "no agreement text on screen";
+    desk_.move((text.left + text.right) / 2, (text.top + text.bottom) / 2);
+    for (int i = 0; i < 40; ++i) desk_.button(true, 4), desk_.button(false, 4);
+    desk_.click(text.right - 40, text.bottom - 10);
+    qm_test::pause(0.3);
+    qm_test::Screen after = settled(text);
+    EXPECT_LT(after.differing(first, text.left, text.top, text.right - text.left, text.bottom - text.top, 24), area / 100)
+        << "the agreement text did not open at its top, unselected";
 
     // 确认 does nothing until the box is ticked.
     desk_.click(ok.x, ok.y);

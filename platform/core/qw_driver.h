@@ -58,6 +58,8 @@ struct QwDriver {
     void (*textDrawn)(const char* gbkText, int length, const RECT* screenRect, COLORREF colour, UINT format);
     // Another thread posted a message: a waiting driver should return from waitForInput.
     void (*wake)();
+    // A top-level window's icon may have changed (qw_window_icon gives it).
+    void (*windowIconChanged)(HWND hwnd);
 };
 
 // Installs the driver (once, before WinMain); the core keeps the pointer.

@@ -4,6 +4,7 @@
 #include "gtk_internal.h"
 
 #include "qw_hooks.h"
+#include "controls/qw_icon.h"
 
 #include <algorithm>
 #include <atomic>
@@ -202,6 +203,38 @@ gboolean onFocusOut(GtkWidget*, GdkEvent*, gpointer data) {
     return FALSE;
 }
 
+// What the task bar and window list show: the caption, or for a window without one (the
+// agreement) its owner's, else the program's name.
+void showTitle(Win* w) {
+    char title[512] = "";
+    GetWindowTextA(w->hwnd, title, sizeof title);
+    std::string text = utf8(title);
+    for (HWND o = GetWindow(w->hwnd, GW_OWNER); text.empty() && o; o = GetWindow(o, GW_OWNER)) {
+        GetWindowTextA(o, title, sizeof title);
+        text = utf8(title);
+    }
+    if (text.empty()) {
+        char path[MAX_PATH] = "";
+        GetModuleFileNameA(nullptr, path, sizeof path);
+        const char* name = strrchr(path, '\\');
+        text = utf8(name ? name + 1 : path);
+        size_t dot = text.rfind('.');
+        if (dot != std::string::npos && dot > 0) text.erase(dot);
+    }
+    gtk_window_set_title(GTK_WINDOW(w->window), text.c_str());
+}
+
+void showIcon(Win* w) {
+    if (w->transientKind) return;
+    GList* list = nullptr;
+    HICON big = qw_window_icon(w->hwnd, false), small = qw_window_icon(w->hwnd, true);
+    if (small == big) small = nullptr;
+    for (HICON i : {big, small})
+        if (GdkPixbuf* pb = i ? pixbufFromIcon(i) : nullptr) list = g_list_append(list, pb);
+    gtk_window_set_icon_list(GTK_WINDOW(w->window), list);
+    g_list_free_full(list, g_object_unref);
+}
+
 void onRealize(GtkWidget*, gpointer data) {
     Win* w = static_cast<Win*>(data);
     if (w->im) gtk_im_context_set_client_window(w->im, gtk_widget_get_window(w->window));
@@ -224,9 +257,7 @@ void drvWindowCreated(HWND h) {
     gtk_window_set_decorated(gw, w->decorated);
     gtk_window_set_resizable(gw, FALSE);
     gtk_window_set_gravity(gw, GDK_GRAVITY_STATIC);
-    char title[512] = "";
-    GetWindowTextA(h, title, sizeof title);
-    gtk_window_set_title(gw, utf8(title).c_str());
+    showTitle(w.get());
 
     w->box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     w->layer = gtk_overlay_new();
@@ -256,6 +287,7 @@ void drvWindowCreated(HWND h) {
     connectInput(raw);
 
     gtk_widget_show_all(w->box);
+    showIcon(w.get());
     g_wins[h] = std::move(w);
     applySize(raw);
     applyPosition(raw);
@@ -337,9 +369,14 @@ void drvZOrder(HWND h) {
     else if (GdkWindow* gw = gtk_widget_get_window(w->window)) gdk_window_raise(gw);
 }
 
-void drvText(HWND h, const char* gbk) {
+void drvText(HWND h, const char*) {
     kick();
-    if (Win* w = find(h)) gtk_window_set_title(GTK_WINDOW(w->window), utf8(gbk).c_str());
+    if (Win* w = find(h)) showTitle(w);
+}
+
+void drvIcon(HWND h) {
+    kick();
+    if (Win* w = find(h)) showIcon(w);
 }
 
 // New pixels of a plain window (no frame, menu bar or native controls over its pixels)
@@ -676,6 +713,7 @@ const QwDriver g_driver = {
     nullptr,
     nullptr,
     drvWake,
+    drvIcon,
 };
 
 }  // namespace

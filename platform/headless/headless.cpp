@@ -579,7 +579,7 @@ void processStarted(const char* cmdline) { qw_log_event("process %s", cmdline ? 
 
 QwDriver g_driver = {
     "headless", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr,    drvWait, drvIdle, drvDesktop, drvChooseFile, drvLog, drvText, nullptr,
+    nullptr,    drvWait, drvIdle, drvDesktop, drvChooseFile, drvLog, drvText, nullptr, nullptr,
 };
 
 const QwTimeHooks g_time = {hookTick, hookLocalTime, hookSleep, nullptr};

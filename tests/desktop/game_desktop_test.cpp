@@ -225,6 +225,44 @@ TEST_P(GameDesktop, AgreementDeclinedByMouseEndsTheGameWithTheAgreementStillPend
     EXPECT_NE(settings().agreementPending, 0);
 }
 
+// ---- titles and icons, as the task bar and window list show them ----
+
+TEST_P(GameDesktop, WindowsShowTheirTitlesAndTheGamesIcon) {
+    freshGame();
+    launch();
+    XWin dlg;
+    ASSERT_TRUE(waitForAgreement(dlg)) << "no agreement dialog";
+    // The agreement's caption is empty: it is named after the game.
+    EXPECT_FALSE(dlg.title.empty()) << "agreement";
+    EXPECT_TRUE(dlg.hasIcon) << "agreement";
+    POINT box = centreOf(dlg, kAgreeBox), ok = centreOf(dlg, kAccept);
+    box.x = dlg.x + DialogUnits(dlg.width, dlg.height, kAgreementW, kAgreementH).toX(kAgreeBox.x) + 6;
+    desk_.click(box.x, box.y);
+    desk_.click(ok.x, ok.y);
+    XWin win;
+    ASSERT_TRUE(waitForSkin(win)) << "no game window";
+    EXPECT_EQ(win.title, "QUILMAR SOFT");
+    EXPECT_TRUE(win.hasIcon) << "game window";
+
+    POINT system = buttonCentre(win, "System");
+    desk_.click(system.x, system.y);
+    XWin settings;
+    ASSERT_TRUE(desk_.waitForWindow(pid_, [&](const XWin& w) { return w.id != win.id && w.height > 200; }, settings, 15))
+        << "no settings dialog";
+    EXPECT_EQ(settings.title, U(u8"系统设置"));
+    EXPECT_TRUE(settings.hasIcon) << "settings";
+}
+
+TEST_P(GameDesktop, ScenewickShowsItsTitle) {
+    freshGame();
+    pid_ = desk_.launch({(game_ / "Scenewick").string()}, game_, work_ / "game.log");
+    XWin main;
+    ASSERT_TRUE(desk_.waitForWindow(pid_, [](const XWin& w) { return w.width > 200 && w.height > 200; }, main, 30))
+        << "no Scenewick window";
+    EXPECT_FALSE(main.title.empty());
+    EXPECT_NE(main.title, "Scenewick") << "the program's name instead of its caption";
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktop, GameDesktop, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "WithWm" : "NoWm"; });
 

@@ -40,6 +40,7 @@ struct Native {
     // edits
     size_t limit = 0;
     int pending = 0;  // the user's texts queued for the core, not yet applied
+    long typedCaret = -1;  // where the caret goes after the insertion or deletion under way
     // track bars
     bool dragging = false;
     int fontPx = 0;
@@ -500,24 +501,36 @@ void onEntryChanged(GtkEditable*, gpointer data) {
     auto* n = static_cast<Native*>(data);
     if (n->syncing || showsPickedItem(n)) return;
     std::string u = entryText(n);
-    sendText(n, coreText(u.c_str(), u.size(), false), coreOffset(u, gtk_editable_get_position(GTK_EDITABLE(n->entry)), false));
+    // GtkEntry moves its caret past typed text only after "changed": taken from the edit
+    // under way, or typing would go in backwards.
+    long caret = n->typedCaret >= 0 ? n->typedCaret : gtk_editable_get_position(GTK_EDITABLE(n->entry));
+    n->typedCaret = -1;
+    sendText(n, coreText(u.c_str(), u.size(), false), coreOffset(u, caret, false));
 }
 
 // Typing past the limit never shows: the whole attempt goes to the core, which cuts it at
 // a character boundary (and tells the program with EN_MAXTEXT).
 void onEntryInsert(GtkEditable* editable, const gchar* text, gint length, gint* position, gpointer data) {
     auto* n = static_cast<Native*>(data);
-    if (n->syncing || !n->limit || !text || !position) return;
-    std::string u = entryText(n);
+    if (n->syncing || !text || !position) return;
     size_t len = length < 0 ? strlen(text) : (size_t)length;
+    n->typedCaret = *position + (long)g_utf8_strlen(text, (gssize)len);
+    if (!n->limit) return;
+    std::string u = entryText(n);
     long chars = (long)g_utf8_strlen(u.c_str(), (gssize)u.size());
     size_t at = (size_t)(g_utf8_offset_to_pointer(u.c_str(), std::clamp<long>(*position, 0, chars)) - u.c_str());
     std::string next = u.substr(0, at) + std::string(text, len) + u.substr(at);
     std::string gbk = coreText(next.c_str(), next.size(), false);
     if (gbk.size() <= n->limit) return;
     g_signal_stop_emission_by_name(editable, "insert-text");
+    n->typedCaret = -1;
     gtk_widget_error_bell(n->entry);
     sendText(n, gbk, coreText(next.c_str(), at + len, false).size());
+}
+
+void onEntryDelete(GtkEditable*, gint start, gint, gpointer data) {
+    auto* n = static_cast<Native*>(data);
+    if (!n->syncing) n->typedCaret = start;
 }
 
 void onEntrySelection(GObject*, GParamSpec*, gpointer data) {
@@ -690,6 +703,7 @@ void connect(Native* n, gpointer instance, const char* signal, GCallback cb) {
 void connectEntry(Native* n) {
     connect(n, n->entry, "changed", G_CALLBACK(onEntryChanged));
     connect(n, n->entry, "insert-text", G_CALLBACK(onEntryInsert));
+    connect(n, n->entry, "delete-text", G_CALLBACK(onEntryDelete));
     connect(n, n->entry, "notify::cursor-position", G_CALLBACK(onEntrySelection));
     connect(n, n->entry, "notify::selection-bound", G_CALLBACK(onEntrySelection));
     connect(n, n->entry, "activate", G_CALLBACK(onEntryActivate));

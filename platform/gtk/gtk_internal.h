@@ -32,6 +32,7 @@ struct Win {
     bool movePending = false;
     int moveX = 0, moveY = 0;
     gint64 moveSince = 0;
+    guint settleCheck = 0;  // timeout that looks at the position once the window manager settled
     HMENU menu = nullptr;
     bool shown = false;
     std::map<HWND, Native*> natives;  // owned, freed by dropNatives

@@ -12,6 +12,9 @@ namespace {
 constexpr char kGround[] = "Data\\Calender\\CalenderGround.qig";
 constexpr char kMark[] = "Data\\Calender\\Mark_DayOfWeek.qig";
 constexpr int32_t kCell = 40;
+constexpr char kCellFace[] = "宋体";
+constexpr int32_t kCellFontWidth = 7, kCellFontHeight = 15;
+constexpr int32_t kLeapFontWidth = 6;
 
 struct Rgb {
     uint8_t r, g, b;
@@ -25,16 +28,20 @@ Rgb classColour(int32_t colourClass) {
     return colourClass >= 0 && colourClass < 4 ? kClassColour[colourClass] : kClassColour[1];
 }
 
-// The line under the day number; null when the cell has no lunar data.
-const char* lunarLine(const QM_CalendarCell& cell, Rgb* colour) {
+// The line under the day number; null when the cell has no lunar data. `leapName` tells the
+// three-character name of a leap month's first day.
+const char* lunarLine(const QM_CalendarCell& cell, Rgb* colour, bool* leapName) {
     *colour = classColour(cell.colourClass);
+    *leapName = false;
     if (cell.lunarDay < 1) return nullptr;
     if (const char* festival = FestivalName(cell.festival)) return festival;
     if (const char* term = SolarTermName(cell.solarTerm)) {
         *colour = kTermColour;
         return term;
     }
-    return cell.lunarDay == 1 ? LunarMonthName(cell.lunarMonth) : LunarDayName(cell.lunarDay);
+    if (cell.lunarDay != 1) return LunarDayName(cell.lunarDay);
+    *leapName = cell.leap != 0;
+    return cell.leap ? LunarLeapMonthName(cell.lunarMonth) : LunarMonthName(cell.lunarMonth);
 }
 
 }  // namespace
@@ -74,7 +81,7 @@ void QM_KernelCalender::drawCalendar(const SYSTEMTIME& now) {
         keep(c.addText(CalendarHeaderName(i), x0 + kCell * i, y0, x0 + kCell * (i + 1), y0 + kCell, 0, 0,
                        weekend ? 255 : 0));
     }
-    c.setFont(7, 15, "宋体");
+    c.setFont(kCellFontWidth, kCellFontHeight, kCellFace);
 
     clearMark();
     QM_QuilmarImage* mark = ImageAt(markImage);
@@ -105,8 +112,14 @@ void QM_KernelCalender::drawCalendar(const SYSTEMTIME& now) {
             std::snprintf(number, sizeof number, "%d", (int)cell.day);
             keep(c.addText(number, left, top, x0 + 280, bottom, day.b, day.g, day.r));
             Rgb colour;
-            if (const char* line = lunarLine(cell, &colour))
+            bool leapName;
+            if (const char* line = lunarLine(cell, &colour, &leapName)) {
+                // Three characters at the cell font's 14 pixels would run into the next cell:
+                // a narrower cut of the same face keeps "闰五月" inside its 40.
+                if (leapName) c.setFont(kLeapFontWidth, kCellFontHeight, kCellFace);
                 keep(c.addText(line, left, bottom - 25, x0 + 280, bottom, colour.b, colour.g, colour.r));
+                if (leapName) c.setFont(kCellFontWidth, kCellFontHeight, kCellFace);
+            }
         }
     }
     c.frameChanged = true;

@@ -37,6 +37,7 @@ struct QM_CalendarCell {
     int32_t solarTerm;
     int32_t festival;
     int32_t colourClass;
+    int32_t leap;  // 1 in a leap month
 };
 
 // Lunar date, solar term and festival of a Gregorian date; false (and `out` untouched) outside
@@ -60,8 +61,9 @@ int LunarSolarTermDay(int year, int term);
 int LunarSolarTermOf(int year, int month, int day);
 
 // Festival code from the lunar month and day, the Gregorian month and day and the solar term
-// (-1 none); -1 when no festival applies.
-int LunarFestivalCode(int lunarMonth, int lunarDay, int month, int day, int solarTerm);
+// (-1 none); -1 when no festival applies. Lunar festivals fall only in the ordinary month of
+// their number, never in the leap month after it.
+int LunarFestivalCode(int lunarMonth, int lunarDay, int month, int day, int solarTerm, int leap = 0);
 
 // Gregorian helpers (proleptic, years 1..9999).
 bool GregorianIsLeapYear(int year);
@@ -72,6 +74,7 @@ int GregorianWeekday(int year, int month, int day);      // Sunday 0 .. Saturday
 // GBK names; null for an index without a name.
 const char* SolarTermName(int term);        // 0..23
 const char* LunarMonthName(int month);      // 1..12
+const char* LunarLeapMonthName(int month);  // 1..12, "闰" and the month's name
 const char* LunarDayName(int day);          // 1..30
 const char* CalendarHeaderName(int column); // 0..6, Monday first
 const char* FestivalName(int code);         // 0..17 (8, 9 and 10 have none)

@@ -27,13 +27,27 @@ Clip clipBlock(int64_t x, int64_t y, int64_t w, int64_t h, int64_t W, int64_t H,
     return c;
 }
 
-void markRows(QM_ChangeMask* mask, const Clip& c) {
-    if (!mask || !mask->bytes) return;
-    int64_t x0 = c.x0, x1 = std::min<int64_t>(c.x1, mask->width);
-    int64_t y1 = std::min<int64_t>(c.y1, mask->height);
-    if (x0 >= x1 || c.y0 >= y1) return;
-    for (int64_t r = c.y0; r < y1; ++r) std::memset(mask->bytes + r * mask->width + x0, 1, (size_t)(x1 - x0));
-    mask->widen((int32_t)x0, (int32_t)c.y0, (int32_t)x1, (int32_t)y1);
+// Marks columns [x0, x1) of row r.
+void markSpan(QM_ChangeMask* mask, int64_t r, int64_t x0, int64_t x1) {
+    if (!mask || !mask->bytes || r < 0 || r >= mask->height) return;
+    x0 = std::max<int64_t>(x0, 0);
+    x1 = std::min<int64_t>(x1, mask->width);
+    if (x0 >= x1) return;
+    std::memset(mask->bytes + r * mask->width + x0, 1, (size_t)(x1 - x0));
+    mask->widen((int32_t)x0, (int32_t)r, (int32_t)x1, (int32_t)r + 1);
+}
+
+// Copies n pixels of `size` bytes over `dst` and marks, in row r from column x, the pixels
+// whose bytes were not already there: writing what a layer holds changes nothing on screen,
+// so it gives composition nothing to do.
+void writeRow(uint8_t* dst, const uint8_t* src, int64_t n, int size, QM_ChangeMask* mask, int64_t r, int64_t x) {
+    const size_t bytes = (size_t)(n * size);
+    if (bytes == 0 || std::memcmp(dst, src, bytes) == 0) return;
+    size_t lo = 0, hi = bytes;
+    while (dst[lo] == src[lo]) ++lo;
+    while (dst[hi - 1] == src[hi - 1]) --hi;
+    std::memcpy(dst + lo, src + lo, hi - lo);
+    markSpan(mask, r, x + (int64_t)(lo / size), x + (int64_t)((hi - 1) / size) + 1);
 }
 
 void markPixel(QM_ChangeMask* mask, int64_t px, int64_t py) {
@@ -55,20 +69,21 @@ const uint8_t* paletteOf(QM_QuilmarImage* img) {
     return p ? p : kBlackPalette;  // an indexed image without a palette shows black
 }
 
-// Copies one clipped block of `img` into a 24-bit pixel buffer of width W.
-void copyInto24(uint8_t* dst, int64_t W, const Clip& c, QM_QuilmarImage* img) {
+// Copies one clipped block of `img` into a 24-bit pixel buffer of width W, marking what changed.
+void copyInto24(uint8_t* dst, int64_t W, const Clip& c, QM_QuilmarImage* img, QM_ChangeMask* mask) {
     int64_t n = c.x1 - c.x0;
     int64_t iw = img->width;
     if (img->kind == QM_IMAGE_BGR24) {
         for (int64_t r = c.y0; r < c.y1; ++r)
-            std::memcpy(dst + (r * W + c.x0) * 3, img->pixels + ((r + c.dy) * iw + c.x0 + c.dx) * 3, (size_t)n * 3);
+            writeRow(dst + (r * W + c.x0) * 3, img->pixels + ((r + c.dy) * iw + c.x0 + c.dx) * 3, n, 3, mask, r, c.x0);
         return;
     }
     const uint8_t* pal = paletteOf(img);
+    std::vector<uint8_t> row((size_t)n * 3);
     for (int64_t r = c.y0; r < c.y1; ++r) {
-        uint8_t* d = dst + (r * W + c.x0) * 3;
         const uint8_t* s = img->pixels + (r + c.dy) * iw + c.x0 + c.dx;
-        for (int64_t i = 0; i < n; ++i, d += 3) std::memcpy(d, pal + s[i] * 3, 3);
+        for (int64_t i = 0; i < n; ++i) std::memcpy(&row[(size_t)i * 3], pal + s[i] * 3, 3);
+        writeRow(dst + (r * W + c.x0) * 3, row.data(), n, 3, mask, r, c.x0);
     }
 }
 
@@ -128,8 +143,7 @@ bool QM_LayerBGR24::drawImagePart(int32_t x, int32_t y, int32_t w, int32_t h, QM
     if (!readable(img) || !image_->pixels) return false;
     Clip c = clipBlock(x, y, w, h, width(), height(), sourceX, sourceY, img->width, img->height);
     if (c.empty()) return true;
-    copyInto24(image_->pixels, width(), c, img);
-    markRows(mask, c);
+    copyInto24(image_->pixels, width(), c, img, mask);
     painted(c.y0, c.y1);
     return true;
 }
@@ -155,8 +169,11 @@ bool QM_LayerBGR24::drawImageScaled(int32_t x, int32_t y, int32_t w, int32_t h, 
                 if (py >= H && px >= 0) return;  // the first position past the last pixel ends it all
                 if (px < 0 || py < 0) continue;  // left of or below the layer: never written
                 int64_t p = py * W + px;
-                std::memcpy(dst + p * 3, pal ? pal + srow[j] * 3 : srow + j * 3, 3);
-                markPixel(mask, px, py);
+                const uint8_t* from = pal ? pal + srow[j] * 3 : srow + j * 3;
+                if (std::memcmp(dst + p * 3, from, 3) != 0) {
+                    std::memcpy(dst + p * 3, from, 3);
+                    markPixel(mask, px, py);
+                }
                 lowest = std::min(lowest, py);
                 highest = std::max(highest, py);
             }
@@ -177,10 +194,13 @@ void QM_LayerBGR24::clearRect(int32_t x, int32_t y, int32_t h, int32_t w, QM_Cha
     Clip c = clipBlock(x, y, w, h, width(), height());
     if (c.empty()) return;
     for (int64_t r = c.y0; r < c.y1; ++r) {
-        uint8_t* d = image_->pixels + (r * width() + c.x0) * 3;
-        for (int64_t i = c.x0; i < c.x1; ++i, d += 3) d[0] = 0, d[1] = 255, d[2] = 0;
+        uint8_t* row = image_->pixels + r * width() * 3;
+        int64_t lo = c.x0, hi = c.x1;  // the pixels not yet key green
+        while (lo < hi && QM_IsKeyGreen(row + lo * 3)) ++lo;
+        while (hi > lo && QM_IsKeyGreen(row + (hi - 1) * 3)) --hi;
+        for (uint8_t* d = row + lo * 3; d < row + hi * 3; d += 3) d[0] = 0, d[1] = 255, d[2] = 0;
+        markSpan(mask, r, lo, hi);
     }
-    markRows(mask, c);
 }
 
 void QM_LayerBGR24::clearAll() {
@@ -219,10 +239,18 @@ bool QM_LayerI8::drawImage(int32_t x, int32_t y, QM_QuilmarImage* img, QM_Change
     if (!readable(img) || img->kind != QM_IMAGE_I8 || !image_->pixels || !image_->Palette()) return false;
     Clip c = clipBlock(x, y, img->width, img->height, width(), height(), 0, 0, img->width, img->height);
     if (!c.empty()) {
-        for (int64_t r = c.y0; r < c.y1; ++r)
-            std::memcpy(image_->pixels + r * width() + c.x0, img->pixels + (r + c.dy) * img->width + c.x0 + c.dx,
-                        (size_t)(c.x1 - c.x0));
-        markRows(mask, c);
+        // A new palette recolours the pixels drawn, so they are all marked then.
+        const bool samePalette = std::memcmp(image_->Palette(), paletteOf(img), QM_IMAGE_PALETTE_SIZE) == 0;
+        for (int64_t r = c.y0; r < c.y1; ++r) {
+            uint8_t* d = image_->pixels + r * width() + c.x0;
+            const uint8_t* from = img->pixels + (r + c.dy) * img->width + c.x0 + c.dx;
+            if (samePalette) {
+                writeRow(d, from, c.x1 - c.x0, 1, mask, r, c.x0);
+            } else {
+                std::memcpy(d, from, (size_t)(c.x1 - c.x0));
+                markSpan(mask, r, c.x0, c.x1);
+            }
+        }
         painted(c.y0, c.y1);
     }
     std::memcpy(image_->Palette(), paletteOf(img), QM_IMAGE_PALETTE_SIZE);
@@ -233,8 +261,14 @@ void QM_LayerI8::clearRect(int32_t x, int32_t y, int32_t h, int32_t w, QM_Change
     if (!image_->pixels) return;
     Clip c = clipBlock(x, y, w, h, width(), height());
     if (c.empty()) return;
-    for (int64_t r = c.y0; r < c.y1; ++r) std::memset(image_->pixels + r * width() + c.x0, 0, (size_t)(c.x1 - c.x0));
-    markRows(mask, c);
+    for (int64_t r = c.y0; r < c.y1; ++r) {
+        uint8_t* row = image_->pixels + r * width();
+        int64_t lo = c.x0, hi = c.x1;
+        while (lo < hi && row[lo] == 0) ++lo;
+        while (hi > lo && row[hi - 1] == 0) --hi;
+        std::memset(row + lo, 0, (size_t)(hi - lo));
+        markSpan(mask, r, lo, hi);
+    }
 }
 
 void QM_LayerI8::clearAll() {

@@ -1,6 +1,7 @@
 // Layers: full-frame picture planes that pages and controls draw into. Rows run bottom-up
-// (row 0 is the bottom row of the screen); every pixel a drawing operation writes is marked
-// in the change mask so that composition stays incremental.
+// (row 0 is the bottom row of the screen); every pixel a drawing operation changes is marked
+// in the change mask so that composition stays incremental. Writing the bytes a pixel already
+// holds marks nothing: a control redrawn as it was costs neither composition nor output.
 #pragma once
 
 #include "qm_image.h"

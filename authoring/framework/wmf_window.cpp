@@ -340,7 +340,9 @@ int MsgLoop() {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         } else {
-            Sleep(1);
+            // Nothing else runs between messages, so waiting for the next one (or the next
+            // due timer) instead of polling every millisecond changes nothing but the cost.
+            WaitMessage();
         }
     } while (msg.message != WM_QUIT);
     return kCallGoOn;

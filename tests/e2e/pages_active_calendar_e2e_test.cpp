@@ -134,7 +134,8 @@ TEST_F(PagesGame, CalendarMonthsThroughTheYear) {
     // After the agreement the calendar is the first page; the clock then jumps month to month.
     std::string script = kAccept + "texts feb.txt\n" + "clock 2010-08-20T10:00:00\nrun 1000\ntexts aug.txt\n" +
                          "clock 2010-12-31T23:59:50\nrun 1000\ntexts dec.txt\n" + "run 15000\ntexts jan.txt\n" +
-                         "clock 2013-01-15T10:00:00\nrun 1000\ntexts jan2013.txt\n" + kToActive + kToCalendar +
+                         "clock 2013-01-15T10:00:00\nrun 1000\ntexts jan2013.txt\n" +
+                         "clock 2009-06-10T10:00:00\nrun 1000\ntexts jun2009.txt\n" + kToActive + kToCalendar +
                          "texts back.txt\n" + kClose;
     ASSERT_EQ(run("2010-02-14T09:30:00", script), 0) << output();
 
@@ -146,7 +147,8 @@ TEST_F(PagesGame, CalendarMonthsThroughTheYear) {
     };
     const Case cases[] = {
         {"feb.txt", 13, "14", u8"春节"},
-        {"feb.txt", 12, "13", u8"卅十"},
+        {"feb.txt", 12, "13", u8"三十"},
+        {"feb.txt", 2, "3", u8"二十"},
         {"aug.txt", 0, "2", nullptr},  // August 2010 begins on a Sunday
         {"dec.txt", 23, "22", u8"冬至"},
         {"dec.txt", 33, "1", u8"廿七"},  // 1 January 2011 in the December grid
@@ -154,7 +156,9 @@ TEST_F(PagesGame, CalendarMonthsThroughTheYear) {
         {"jan.txt", 0, "27", nullptr},
         {"jan2013.txt", 0, "31", nullptr},
         {"jan2013.txt", 1, "1", nullptr},
-        {"back.txt", 1, "1", nullptr},
+        {"jun2009.txt", 22, "23", u8"闰五月"},  // the leap fifth month, told from the fifth
+        {"jun2009.txt", 26, "27", u8"初五"},    // and without a second 端午
+        {"back.txt", 22, "23", u8"闰五月"},  // the same grid after another page
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " cell " + std::to_string(c.index));

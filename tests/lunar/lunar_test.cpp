@@ -2,8 +2,12 @@
 // list the astronomy derives, the festival rules, the month grid and the GBK names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,13 +73,79 @@ TEST(LunarTable, PublishedRows) {
     }
 }
 
-TEST(LunarTable, EveryYearMatchesAstronomy) {
-    for (int year = 1901; year <= 2099; ++year) {
-        EXPECT_EQ(LunarYearInfo(year), astro::LunarYearWord(year)) << year;
+// The published table's Spring Festival (month-day) and leap month (/L) of every lunar year,
+// 1901-2099, taken from the widely published almanac data, not from our astronomy.
+constexpr const char* kPublishedNewYears =
+        "2-19 2-08 1-29/5 2-16 2-04 1-25/4 2-13 2-02 1-22/2 2-10 "  // 1901-1910
+        "1-30/6 2-18 2-06 1-26/5 2-14 2-03 1-23/2 2-11 2-01/7 2-20 "  // 1911-1920
+        "2-08 1-28/5 2-16 2-05 1-24/4 2-13 2-02 1-23/2 2-10 1-30/6 "  // 1921-1930
+        "2-17 2-06 1-26/5 2-14 2-04 1-24/3 2-11 1-31/7 2-19 2-08 "  // 1931-1940
+        "1-27/6 2-15 2-05 1-25/4 2-13 2-02 1-22/2 2-10 1-29/7 2-17 "  // 1941-1950
+        "2-06 1-27/5 2-14 2-03 1-24/3 2-12 1-31/8 2-18 2-08 1-28/6 "  // 1951-1960
+        "2-15 2-05 1-25/4 2-13 2-02 1-21/3 2-09 1-30/7 2-17 2-06 "  // 1961-1970
+        "1-27/5 2-15 2-03 1-23/4 2-11 1-31/8 2-18 2-07 1-28/6 2-16 "  // 1971-1980
+        "2-05 1-25/4 2-13 2-02/10 2-20 2-09 1-29/6 2-17 2-06 1-27/5 "  // 1981-1990
+        "2-15 2-04 1-23/3 2-10 1-31/8 2-19 2-07 1-28/5 2-16 2-05 "  // 1991-2000
+        "1-24/4 2-12 2-01 1-22/2 2-09 1-29/7 2-18 2-07 1-26/5 2-14 "  // 2001-2010
+        "2-03 1-23/4 2-10 1-31/9 2-19 2-08 1-28/6 2-16 2-05 1-25/4 "  // 2011-2020
+        "2-12 2-01 1-22/2 2-10 1-29/6 2-17 2-06 1-26/5 2-13 2-03 "  // 2021-2030
+        "1-23/3 2-11 1-31/11 2-19 2-08 1-28/6 2-15 2-04 1-24/5 2-12 "  // 2031-2040
+        "2-01 1-22/2 2-10 1-30/7 2-17 2-06 1-26/5 2-14 2-02 1-23/3 "  // 2041-2050
+        "2-11 2-01/8 2-19 2-08 1-28/6 2-15 2-04 1-24/4 2-12 2-02 "  // 2051-2060
+        "1-21/3 2-09 1-29/7 2-17 2-05 1-26/5 2-14 2-03 1-23/4 2-11 "  // 2061-2070
+        "1-31/8 2-19 2-07 1-27/6 2-15 2-05 1-24/4 2-12 2-02 1-22/3 "  // 2071-2080
+        "2-09 1-29/7 2-17 2-06 1-26/5 2-14 2-03 1-24/4 2-10 1-30/8 "  // 2081-2090
+        "2-18 2-07 1-27/6 2-15 2-05 1-25/4 2-12 2-01 1-21/2";  // 2091-2099
+
+// Months the published table starts a day away from the UTC+8 astronomy.
+struct PublishedStart {
+    int computed[3];   // first day by the astronomy
+    int published[3];  // first day in the published table
+    int lunarYear, number;
+};
+constexpr PublishedStart kPublishedStarts[] = {
+    {{1914, 11, 18}, {1914, 11, 17}, 1914, 10},
+    {{1916, 2, 4}, {1916, 2, 3}, 1916, 1},
+    {{1920, 11, 11}, {1920, 11, 10}, 1920, 10},
+    {{2057, 9, 28}, {2057, 9, 29}, 2057, 9},
+};
+
+TEST(LunarTable, EveryYearHasThePublishedNewYearAndLeapMonth) {
+    std::istringstream in(kPublishedNewYears);
+    std::string token;
+    int year = 1901;
+    while (in >> token) {
+        int month = 0, day = 0, leap = 0;
+        ASSERT_GE(std::sscanf(token.c_str(), "%d-%d/%d", &month, &day, &leap), 2) << token;
+        const uint32_t word = LunarYearInfo(year);
+        EXPECT_EQ(static_cast<int>((word >> 5) & 3), month) << year;
+        EXPECT_EQ(static_cast<int>(word & 31), day) << year;
+        EXPECT_EQ(static_cast<int>(word >> 20), leap) << year;
+        if (year >= 1902) {
+            QM_LunarDate l{};
+            ASSERT_TRUE(ToLunar(year, month, day, &l)) << year;
+            EXPECT_EQ(l.lunarYear, year);
+            EXPECT_EQ(l.lunarMonth * 100 + l.lunarDay, 101) << year;
+            EXPECT_EQ(l.festival, 0) << year;
+        }
+        ++year;
     }
+    EXPECT_EQ(year, 2100);
     EXPECT_EQ(LunarYearInfo(2100), 0u);
     EXPECT_EQ(LunarYearInfo(1900), 0u);
     EXPECT_EQ(LunarYearInfo(2101), 0u);
+}
+
+// The table is the astronomy's but for the years the published starts reach into (1916's
+// Spring Festival also ends 1915's last month).
+TEST(LunarTable, DiffersFromTheAstronomyOnlyWherePublishedMonthsMoved) {
+    const std::set<int> moved = {1914, 1915, 1916, 1920, 2057};
+    for (int year = 1901; year <= 2099; ++year) {
+        if (moved.count(year))
+            EXPECT_NE(LunarYearInfo(year), astro::LunarYearWord(year)) << year;
+        else
+            EXPECT_EQ(LunarYearInfo(year), astro::LunarYearWord(year)) << year;
+    }
 }
 
 // Almanac facts: first day of the lunar year and its leap month.
@@ -98,12 +168,20 @@ TEST(LunarTable, KnownSpringFestivalsAndLeapMonths) {
     }
 }
 
-// Every day 1902-2099 against the months the astronomy lays out (start day, number, leap).
+// Every day 1902-2099 against the months the astronomy lays out (start day, number, leap),
+// with the published table's four starts.
 TEST(LunarToLunar, EveryDayMatchesAstronomicalMonths) {
     std::vector<astro::LunarMonth> months;
     for (int y = 1902; y <= 2100; ++y) {
         const std::vector<astro::LunarMonth> solarYear = astro::MonthsOfSolarYear(y);
         months.insert(months.end(), solarYear.begin(), solarYear.end());
+    }
+    for (const PublishedStart& p : kPublishedStarts) {
+        const int64_t from = Jdn(p.computed[0], p.computed[1], p.computed[2]);
+        auto at = std::find_if(months.begin(), months.end(), [&](const auto& m) { return m.startJdn == from; });
+        ASSERT_NE(at, months.end()) << p.computed[0];
+        ASSERT_EQ(at->number, p.number);
+        at->startJdn = Jdn(p.published[0], p.published[1], p.published[2]);
     }
     const int64_t first = Jdn(1902, 1, 1), last = Jdn(2099, 12, 31);
     ASSERT_LE(months.front().startJdn, first);
@@ -149,7 +227,18 @@ TEST(LunarToLunar, EdgeDates) {
         {2009, 6, 24, {2009, 5, 2, 1, -1, -1}},
         {2009, 7, 22, {2009, 6, 1, 0, -1, -1}},   // the month after the leap month
         {2009, 5, 28, {2009, 5, 5, 0, -1, 6}},    // dragon boat day
-        {2009, 6, 27, {2009, 5, 5, 1, -1, 6}},    // ... and its leap-month twin
+        {2009, 6, 27, {2009, 5, 5, 1, -1, -1}},   // ... but not its leap-month twin
+        {1995, 9, 9, {1995, 8, 15, 0, -1, 15}},   // mid-autumn
+        {1995, 10, 9, {1995, 8, 15, 1, 18, -1}},  // the leap eighth month's 15th is only 寒露
+        {2006, 8, 24, {2006, 7, 1, 1, -1, -1}},   // leap seventh month
+        {2006, 8, 30, {2006, 7, 7, 1, -1, -1}},   // no second 女儿
+        {1914, 11, 17, {1914, 10, 1, 0, -1, -1}}, // the published starts
+        {1914, 11, 16, {1914, 9, 29, 0, -1, -1}},
+        {1916, 2, 3, {1916, 1, 1, 0, -1, 0}},
+        {1916, 2, 2, {1915, 12, 29, 0, -1, -1}},
+        {1920, 11, 10, {1920, 10, 1, 0, -1, -1}},
+        {2057, 9, 29, {2057, 9, 1, 0, -1, -1}},
+        {2057, 9, 28, {2057, 8, 30, 0, -1, -1}},
         {2010, 12, 22, {2010, 11, 17, 0, 23, 13}}, // winter solstice
         {2010, 4, 5, {2010, 2, 21, 0, 6, 3}},     // Qingming
         {2012, 1, 23, {2012, 1, 1, 0, -1, 0}},
@@ -257,6 +346,22 @@ TEST(LunarFestivals, RulesAndTheirOrder) {
     }
 }
 
+// In a leap month the lunar rules never match; the Gregorian and solar-term ones still do.
+TEST(LunarFestivals, LeapMonthsHaveNoLunarFestivals) {
+    struct Case {
+        int m, n, M, D, t, code;
+    };
+    const Case cases[] = {
+        {1, 1, 2, 10, -1, -1},  {1, 15, 2, 24, -1, -1}, {5, 5, 6, 27, -1, -1}, {7, 7, 8, 30, -1, -1},
+        {9, 9, 11, 1, -1, -1},  {12, 8, 1, 30, -1, -1}, {2, 2, 3, 22, -1, -1}, {2, 15, 4, 4, -1, -1},
+        {8, 15, 10, 9, 18, -1}, {5, 1, 6, 1, -1, 5},    {11, 1, 12, 22, 23, 13}, {4, 4, 5, 1, -1, 4},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LunarFestivalCode(c.m, c.n, c.M, c.D, c.t, 1), c.code)
+            << "leap " << c.m << "/" << c.n << " " << c.M << "-" << c.D << " t" << c.t;
+    }
+}
+
 // Day of year, weekday and month lengths against day numbers, 1901-2100.
 TEST(LunarGregorian, AgreesWithDayNumbers) {
     for (int y = 1901; y <= 2100; ++y) {
@@ -312,23 +417,24 @@ TEST(LunarFillMonth, NamedCells) {
     struct Case {
         const char* what;
         int year, month, cell;
-        QM_CalendarCell expect;  // day, year, month, lunar day, month, year, term, festival, class
+        QM_CalendarCell expect;  // day, year, month, lunar day, month, year, term, festival, class, leap
     };
     const Case cases[] = {
-        {"Spring Festival 2010 in green", 2010, 2, 13, {14, 2010, 2, 1, 1, 2010, -1, 0, QM_CELL_FESTIVAL}},
-        {"its eve, a Saturday", 2010, 2, 12, {13, 2010, 2, 30, 12, 2009, -1, -1, QM_CELL_WEEKEND}},
-        {"first of leap fifth month", 2009, 6, 22, {23, 2009, 6, 1, 5, 2009, -1, -1, QM_CELL_WEEKDAY}},
-        {"second of leap fifth month", 2009, 6, 23, {24, 2009, 6, 2, 5, 2009, -1, -1, QM_CELL_WEEKDAY}},
-        {"winter solstice 2010", 2010, 12, 23, {22, 2010, 12, 17, 11, 2010, 23, 13, QM_CELL_FESTIVAL}},
-        {"last of December 2010", 2010, 12, 32, {31, 2010, 12, 26, 11, 2010, -1, -1, QM_CELL_WEEKDAY}},
-        {"January after December", 2010, 12, 33, {1, 2011, 1, 27, 11, 2010, -1, -1, QM_CELL_OTHER_MONTH}},
-        {"August 2010 begins on Monday the 2nd", 2010, 8, 0, {2, 2010, 8, 22, 6, 2010, -1, -1, QM_CELL_WEEKDAY}},
-        {"August 2010 spills into September", 2010, 8, 30, {1, 2010, 9, 23, 7, 2010, -1, -1, QM_CELL_OTHER_MONTH}},
-        {"2013 opens on a Tuesday", 2013, 1, 1, {1, 2013, 1, 20, 11, 2012, -1, -1, QM_CELL_WEEKDAY}},
-        {"after the last day of 2012", 2013, 1, 0, {31, 2012, 12, 19, 11, 2012, -1, -1, QM_CELL_OTHER_MONTH}},
-        {"December 1901 has no lunar data", 1901, 12, 0, {2, 1901, 12, 0, 0, 0, -1, -1, QM_CELL_WEEKDAY}},
-        {"January 1902 has", 1901, 12, 34, {5, 1902, 1, 26, 11, 1901, -1, -1, QM_CELL_OTHER_MONTH}},
-        {"January 2100 has not", 2099, 12, 34, {3, 2100, 1, 0, 0, 0, -1, -1, QM_CELL_OTHER_MONTH}},
+        {"Spring Festival 2010 in green", 2010, 2, 13, {14, 2010, 2, 1, 1, 2010, -1, 0, QM_CELL_FESTIVAL, 0}},
+        {"its eve, a Saturday", 2010, 2, 12, {13, 2010, 2, 30, 12, 2009, -1, -1, QM_CELL_WEEKEND, 0}},
+        {"first of leap fifth month", 2009, 6, 22, {23, 2009, 6, 1, 5, 2009, -1, -1, QM_CELL_WEEKDAY, 1}},
+        {"leap twin of dragon boat day", 2009, 6, 26, {27, 2009, 6, 5, 5, 2009, -1, -1, QM_CELL_WEEKEND, 1}},
+        {"second of leap fifth month", 2009, 6, 23, {24, 2009, 6, 2, 5, 2009, -1, -1, QM_CELL_WEEKDAY, 1}},
+        {"winter solstice 2010", 2010, 12, 23, {22, 2010, 12, 17, 11, 2010, 23, 13, QM_CELL_FESTIVAL, 0}},
+        {"last of December 2010", 2010, 12, 32, {31, 2010, 12, 26, 11, 2010, -1, -1, QM_CELL_WEEKDAY, 0}},
+        {"January after December", 2010, 12, 33, {1, 2011, 1, 27, 11, 2010, -1, -1, QM_CELL_OTHER_MONTH, 0}},
+        {"August 2010 begins on Monday the 2nd", 2010, 8, 0, {2, 2010, 8, 22, 6, 2010, -1, -1, QM_CELL_WEEKDAY, 0}},
+        {"August 2010 spills into September", 2010, 8, 30, {1, 2010, 9, 23, 7, 2010, -1, -1, QM_CELL_OTHER_MONTH, 0}},
+        {"2013 opens on a Tuesday", 2013, 1, 1, {1, 2013, 1, 20, 11, 2012, -1, -1, QM_CELL_WEEKDAY, 0}},
+        {"after the last day of 2012", 2013, 1, 0, {31, 2012, 12, 19, 11, 2012, -1, -1, QM_CELL_OTHER_MONTH, 0}},
+        {"December 1901 has no lunar data", 1901, 12, 0, {2, 1901, 12, 0, 0, 0, -1, -1, QM_CELL_WEEKDAY, 0}},
+        {"January 1902 has", 1901, 12, 34, {5, 1902, 1, 26, 11, 1901, -1, -1, QM_CELL_OTHER_MONTH, 0}},
+        {"January 2100 has not", 2099, 12, 34, {3, 2100, 1, 0, 0, 0, -1, -1, QM_CELL_OTHER_MONTH, 0}},
     };
     for (const Case& c : cases) {
         QM_CalendarCell cells[QM_CALENDAR_CELLS];
@@ -343,6 +449,7 @@ TEST(LunarFillMonth, NamedCells) {
         EXPECT_EQ(got.solarTerm, c.expect.solarTerm) << c.what;
         EXPECT_EQ(got.festival, c.expect.festival) << c.what;
         EXPECT_EQ(got.colourClass, c.expect.colourClass) << c.what;
+        EXPECT_EQ(got.leap, c.expect.leap) << c.what;
     }
 }
 
@@ -375,8 +482,12 @@ TEST(LunarNames, GbkTextsAndRanges) {
         {LunarMonthName, 1, "d5fdd4c2"},     // 正月
         {LunarMonthName, 12, "c0b0d4c2"},    // 腊月
         {LunarDayName, 1, "b3f5d2bb"},       // 初一
-        {LunarDayName, 20, "d8a5caae"},      // 廿十
-        {LunarDayName, 30, "d8a6caae"},      // 卅十
+        {LunarDayName, 20, "b6fecaae"},      // 二十
+        {LunarDayName, 21, "d8a5d2bb"},      // 廿一
+        {LunarDayName, 30, "c8fdcaae"},      // 三十
+        {LunarLeapMonthName, 1, "c8f2d5fdd4c2"},  // 闰正月
+        {LunarLeapMonthName, 5, "c8f2cee5d4c2"},  // 闰五月
+        {LunarLeapMonthName, 12, "c8f2c0b0d4c2"}, // 闰腊月
         {CalendarHeaderName, 0, "d2bb"},     // 一
         {CalendarHeaderName, 6, "c8d5"},     // 日
         {FestivalName, 0, "b4babdda"},       // 春节
@@ -391,7 +502,8 @@ TEST(LunarNames, GbkTextsAndRanges) {
         const char* (*table)(int);
         int first, last;
     };
-    const Range ranges[] = {{SolarTermName, 0, 23},      {LunarMonthName, 1, 12}, {LunarDayName, 1, 30},
+    const Range ranges[] = {{SolarTermName, 0, 23},      {LunarMonthName, 1, 12}, {LunarLeapMonthName, 1, 12},
+                            {LunarDayName, 1, 30},
                             {CalendarHeaderName, 0, 6}, {FestivalName, 0, 17}};
     for (const Range& r : ranges) {
         EXPECT_EQ(r.table(r.first - 1), nullptr);

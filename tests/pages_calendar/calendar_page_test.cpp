@@ -68,9 +68,14 @@ TEST_F(CalendarPage, CellsShowDayNumberAndLunarLineInTheirColours) {
     };
     const Case cases[] = {
         {"2010-02-14T09:00:00", 13, "14", u8"春节", kFestival, kFestival},
-        {"2010-02-14T09:00:00", 12, "13", u8"卅十", kRed, kRed},  // the eve, a Saturday
-        {"2009-06-10T09:00:00", 22, "23", u8"五月", kBlack, kBlack},  // first day of the leap fifth month
+        {"2010-02-14T09:00:00", 12, "13", u8"三十", kRed, kRed},  // the eve, a Saturday
+        {"2010-02-14T09:00:00", 2, "3", u8"二十", kBlack, kBlack},
+        {"2009-06-10T09:00:00", 22, "23", u8"闰五月", kBlack, kBlack},  // first day of the leap fifth month
         {"2009-06-10T09:00:00", 23, "24", u8"初二", kBlack, kBlack},
+        {"2009-06-10T09:00:00", 26, "27", u8"初五", kRed, kRed},  // the leap month has no 端午
+        {"2009-05-10T09:00:00", 27, "24", u8"五月", kRed, kRed},  // the ordinary fifth month
+        {"2009-05-10T09:00:00", 31, "28", u8"端午", kFestival, kFestival},
+        {"1995-10-05T09:00:00", 7, "9", u8"寒露", kBlack, kTerm},  // not a second 中秋
         {"2010-12-05T09:00:00", 23, "22", u8"冬至", kFestival, kFestival},  // term and festival: festival wins
         {"2010-12-05T09:00:00", 0, "29", nullptr, kGrey, kGrey},
         {"2010-12-05T09:00:00", 33, "1", u8"廿七", kGrey, kGrey},  // January of the next year
@@ -96,6 +101,41 @@ TEST_F(CalendarPage, CellsShowDayNumberAndLunarLineInTheirColours) {
         EXPECT_EQ(cell.lunar->colour, c.lunarColour);
         TearDown();
     }
+}
+
+// The leap month's three-character name stays inside its 40-pixel cell, and the font change
+// it needs does not spread to the cells after it.
+TEST_F(CalendarPage, LeapMonthNameFitsItsCell) {
+    open("2009-06-10T09:00:00");
+    const std::string leapName = utf8(u8"闰五月");
+    const TextItem* leap = nullptr;
+    const TextItem* after = nullptr;
+    for (const auto& t : TheCompositor().texts()) {
+        if (!t) continue;
+        if (leap && !after && t->top == leap->top && t->left == leap->left + 40) after = t.get();
+        if (t->left == kX0 + 40 * 1 && t->top == kY0 + 40 * 4 + 15) leap = t.get();
+    }
+    ASSERT_NE(leap, nullptr);
+    ASSERT_NE(after, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    auto widthOf = [&](const TextItem& t) {
+        HFONT f = CreateFontA(t.fontHeight, t.fontWidth, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                              t.faceName);
+        HGDIOBJ old = SelectObject(dc, f);
+        SIZE size{};
+        GetTextExtentPoint32A(dc, t.text, t.length, &size);
+        SelectObject(dc, old);
+        DeleteObject(f);
+        return size.cx;
+    };
+    const LONG leapWidth = widthOf(*leap), nextWidth = widthOf(*after);
+    DeleteDC(dc);
+    EXPECT_GT(leapWidth, 30);
+    EXPECT_LE(leapWidth, 38);  // a gap before the next cell's text
+    EXPECT_EQ(after->fontWidth, 7);
+    EXPECT_GT(nextWidth, 20);
+    EXPECT_LE(nextWidth, 30);
 }
 
 TEST_F(CalendarPage, HeaderRunsMondayToSundayWithTheWeekendInRed) {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -184,6 +186,86 @@ TEST(LayerMask, SmallerOrNarrowerMaskIsNeverWrittenOutside) {
         indexed.clearRect(0, 0, LH, LW, &mask);
         for (int i = 0; i < mc.mw * mc.mh; ++i) ASSERT_EQ(bytes[i], 1) << i;
         for (size_t i = mc.mw * mc.mh; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], 0xEE) << i;
+    }
+}
+
+// Drawing or clearing what a layer already holds changes no byte and marks nothing, so a
+// control redrawn unchanged (a blinking marker's every shown step) costs no composition; a
+// change marks exactly the pixels that differ.
+TEST(LayerMask, RewritingWhatIsThereMarksOnlyWhatChanged) {
+    struct Case {
+        const char* what;
+        bool indexedLayer;
+        void (*first)(QM_Layer&, QM_ChangeMask*);
+        void (*again)(QM_Layer&, QM_ChangeMask*);
+        int expectMarked;
+    };
+    static auto draw = [](QM_Layer& l, QM_ChangeMask* m) { l.drawImage(2, 1, makeBgr(5, 3).get(), m); };
+    static auto drawI8 = [](QM_Layer& l, QM_ChangeMask* m) { l.drawImage(2, 1, makeI8(5, 3).get(), m); };
+    const Case cases[] = {
+        {"colour image twice", false, draw, draw, 0},
+        {"indexed image into a colour layer twice", false, drawI8, drawI8, 0},
+        {"a window of an image twice", false,
+         [](QM_Layer& l, QM_ChangeMask* m) { l.drawImagePart(1, 1, 3, 2, makeBgr(6, 4).get(), 2, 1, m); },
+         [](QM_Layer& l, QM_ChangeMask* m) { l.drawImagePart(1, 1, 3, 2, makeBgr(6, 4).get(), 2, 1, m); }, 0},
+        {"scaled twice", false,
+         [](QM_Layer& l, QM_ChangeMask* m) { l.drawImageScaled(0, 0, 8, 6, makeBgr(4, 3).get(), m); },
+         [](QM_Layer& l, QM_ChangeMask* m) { l.drawImageScaled(0, 0, 8, 6, makeBgr(4, 3).get(), m); }, 0},
+        {"clearing a fresh colour layer", false, nullptr,
+         [](QM_Layer& l, QM_ChangeMask* m) { l.clearRect(1, 1, 3, 4, m); }, 0},
+        {"clearing a fresh indexed layer", true, nullptr,
+         [](QM_Layer& l, QM_ChangeMask* m) { l.clearRect(1, 1, 3, 4, m); }, 0},
+        {"indexed image into an indexed layer twice", true, drawI8, drawI8, 0},
+        {"one pixel of the image differs", false, draw,
+         [](QM_Layer& l, QM_ChangeMask* m) {
+             auto img = makeBgr(5, 3);
+             img->pixels[(1 * 5 + 3) * 3 + 2] ^= 0x40;
+             l.drawImage(2, 1, img.get(), m);
+         },
+         1},
+        {"one index differs", true, drawI8,
+         [](QM_Layer& l, QM_ChangeMask* m) {
+             auto img = makeI8(5, 3);
+             img->pixels[2 * 5 + 4] ^= 1;
+             l.drawImage(2, 1, img.get(), m);
+         },
+         1},
+        {"same indices in a new palette: every drawn pixel changes colour", true, drawI8,
+         [](QM_Layer& l, QM_ChangeMask* m) {
+             auto img = makeI8(5, 3);
+             img->Palette()[3 * 7] ^= 1;
+             l.drawImage(2, 1, img.get(), m);
+         },
+         15},
+        {"clearing half of a drawn block", false, draw,
+         [](QM_Layer& l, QM_ChangeMask* m) { l.clearRect(0, 0, 8, 4, m); }, 2 * 3},
+        {"clearing half of a drawn indexed block", true, drawI8,
+         [](QM_Layer& l, QM_ChangeMask* m) { l.clearRect(0, 0, 8, 4, m); }, 2 * 3},
+        {"shown, then taken away", false, draw, [](QM_Layer& l, QM_ChangeMask* m) { l.clearRect(2, 1, 3, 5, m); },
+         15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<QM_Layer> layer;
+        if (c.indexedLayer)
+            layer = std::make_unique<QM_LayerI8>();
+        else
+            layer = std::make_unique<QM_LayerBGR24>();
+        ASSERT_TRUE(layer->create(LW, LH));
+        Frame before, after;
+        if (c.first) c.first(*layer, &before.mask);
+        const std::vector<uint8_t> drawn(layer->imageForReading()->pixels,
+                                         layer->imageForReading()->pixels + layer->imageForReading()->PixelSize());
+        c.again(*layer, &after.mask);
+        EXPECT_EQ(after.marked(), c.expectMarked);
+        // Every byte that changed is marked.
+        const uint8_t* now = layer->imageForReading()->pixels;
+        const int size = c.indexedLayer ? 1 : 3;
+        for (int i = 0; i < LW * LH; ++i) {
+            if (std::memcmp(&drawn[(size_t)i * size], now + i * size, (size_t)size) != 0) {
+                EXPECT_EQ(after.maskBytes[(size_t)i], 1) << "pixel " << i;
+            }
+        }
     }
 }
 

@@ -1,0 +1,17 @@
+# cmake -DFROM=<host game folder> -DTO=<game folder> -P: copies every folder and file of the
+# host's game folder except the host's own programs, which the Windows build has as .exe.
+cmake_minimum_required(VERSION 3.25)
+set(programs Quintalis Scenewick QuilmarImage)
+file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${FROM} ${FROM}/*)
+foreach(rel ${entries})
+  if(rel IN_LIST programs)
+    continue()
+  endif()
+  if(IS_DIRECTORY ${FROM}/${rel})
+    file(MAKE_DIRECTORY ${TO}/${rel})
+  else()
+    get_filename_component(dir ${TO}/${rel} DIRECTORY)
+    file(MAKE_DIRECTORY ${dir})
+    file(COPY_FILE ${FROM}/${rel} ${TO}/${rel} ONLY_IF_DIFFERENT)
+  endif()
+endforeach()

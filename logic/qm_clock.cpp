@@ -77,6 +77,15 @@ LogicState& Logic() {
 
 void ReadClock(GameClock& c) { GetLocalTime(&c.now); }
 
+uint32_t DateStamp(WORD year, WORD month, WORD day) {
+    return (uint32_t)year * 10000u + (uint32_t)std::min<WORD>(month, 99) * 100u + std::min<WORD>(day, 99);
+}
+
+uint32_t HourStamp(const SYSTEMTIME& t) {
+    // Years beyond 4293 would not fit; the clock of a real machine never gets there.
+    return DateStamp(std::min<WORD>(t.wYear, 4293), t.wMonth, t.wDay) * 100u + std::min<WORD>(t.wHour, 99);
+}
+
 void ClockTick() {
     GameClock& c = Clock();
     c.minuteChanged = c.hourChanged = c.dayChanged = false;
@@ -89,23 +98,28 @@ void ClockTick() {
         c.lastHour = c.now.wHour;
         c.hourChanged = true;
     }
-    if (c.now.wDay != c.lastDay) {
+    if (DateStamp(c.now.wYear, c.now.wMonth, c.now.wDay) > DateStamp(c.lastYear, c.lastMonth, c.lastDay)) {
+        c.lastYear = c.now.wYear;
+        c.lastMonth = c.now.wMonth;
         c.lastDay = c.now.wDay;
         c.dayChanged = true;
     }
 
     PlayerRecord& p = Player();
+    const uint32_t stamp = HourStamp(c.now);
     if (p.planRunning) {
         if (c.dayChanged) {
             ResetDay(p);
             BankWork(p);
-        } else if (c.hourChanged) {
+        } else if (c.hourChanged && stamp > c.settledHour) {
             int hour = c.now.wHour;
             CountSlot(p, hour / 4);
             ApplyHours(p, hour, hour + 1);
+            c.settledHour = stamp;
             SavePlayer(p);
         }
     }
+    c.settledHour = std::max(c.settledHour, stamp);
 
     LogicState& s = Logic();
     if (c.hourChanged) {

@@ -118,10 +118,21 @@ struct GameClock {
     WORD lastMinute = 0;
     WORD lastHour = 0;
     WORD lastDay = 0;
+    // With lastDay the latest date seen: only a later date is a new day, so a clock set back
+    // (or a machine that slept exactly a month) neither ends nor repeats a day.
+    WORD lastMonth = 0;
+    WORD lastYear = 0;
+    // The latest hour (HourStamp) whose plan work is done: an hour is applied and its slot
+    // counted only once, however often the game starts or the clock goes back.
+    uint32_t settledHour = 0;
     bool minuteChanged = false;
     bool hourChanged = false;
     bool dayChanged = false;
 };
+
+// A date or an hour as one number that grows with time: yyyymmdd and yyyymmddhh.
+uint32_t DateStamp(WORD year, WORD month, WORD day);
+uint32_t HourStamp(const SYSTEMTIME& t);
 
 GameClock& Clock();
 // Reads the local time into now; flags and remembered values stay.

@@ -32,6 +32,9 @@ static_assert(sizeof(SYSTEMTIME) == 16);
 static_assert(std::endian::native == std::endian::little, "the stored form is copied as it is in memory");
 
 constexpr const char* kRecordName = "Player.dat";
+// The slot counted last, which "Player.dat" has no room for: without it every start would count
+// the running slot once more.
+constexpr const char* kSlotRecordName = "PlayerSlot.dat";
 
 char* profileField(PlayerRecord& p, int i) {
     char* const fields[7] = {p.name, p.gender, p.height, p.age, p.weight, p.starSign, p.temperament};
@@ -189,12 +192,44 @@ void SavePlayer(const PlayerRecord& p) {
     PlayerFile f;
     toFile(p, Clock().now, f);
     WriteRecord(card, kRecordName, &f, sizeof f);
+    int32_t slot = p.countedSlot;
+    WriteRecord(card, kSlotRecordName, &slot, sizeof slot);
 }
+
+namespace {
+
+int32_t loadCountedSlot(QM_MemoryCard* card) {
+    const QM_CardEntry* entry = FindRecord(card, kSlotRecordName);
+    int32_t slot = -1;
+    if (!entry || entry->length != sizeof slot || !ReadRecord(card, entry->id, &slot, sizeof slot)) return -1;
+    return slot >= 0 && slot < kDaySlots ? slot : -1;
+}
+
+// The hours from..to-1 of a running plan that began while the game was closed, each as the clock
+// would have done it: the slot counted as it begins, then the hour applied.
+void catchUp(PlayerRecord& p, int from, int to) {
+    from = std::max(from, 0);
+    to = std::min(to, 24);
+    for (int h = from; h < to; ++h) {
+        CountSlot(p, h / 4);
+        ApplyHourEffect(p, p.plan[h / 4]);
+    }
+}
+
+void rememberDate(GameClock& clock, const SYSTEMTIME& t) {
+    clock.lastYear = t.wYear;
+    clock.lastMonth = t.wMonth;
+    clock.lastDay = t.wDay;
+}
+
+}  // namespace
 
 void LoadPlayer(PlayerRecord& p) {
     GameClock& clock = Clock();
     ReadClock(clock);
-    clock.lastDay = clock.now.wDay;
+    const SYSTEMTIME& now = clock.now;
+    rememberDate(clock, now);
+    clock.settledHour = 0;  // a new game has played no hour yet
 
     QM_MemoryCard* card = MemoryCard();
     const QM_CardEntry* entry = card ? FindRecord(card, kRecordName) : nullptr;
@@ -208,7 +243,7 @@ void LoadPlayer(PlayerRecord& p) {
     PlayerRecord defaults;
     SetPlayerDefaults(defaults);
     PlayerFile f;
-    toFile(defaults, clock.now, f);
+    toFile(defaults, now, f);
     uint32_t length = std::min<uint32_t>(entry->length, sizeof f);
     if (length > 0 && !ReadRecord(card, entry->id, &f, length)) {
         SetPlayerDefaults(p);
@@ -218,18 +253,35 @@ void LoadPlayer(PlayerRecord& p) {
     SYSTEMTIME saved;
     fromFile(f, p, saved);
     p.projection = keptProjection;
-    p.countedSlot = -1;
+    p.countedSlot = loadCountedSlot(card);
+    clock.settledHour = HourStamp(now);
 
-    const SYSTEMTIME& now = clock.now;
-    bool newDay = now.wYear > saved.wYear || now.wMonth > saved.wMonth || now.wDay > saved.wDay;
-    if (newDay) {
+    // The saved time is the clock's last reading before the save: every hour up to and including
+    // its hour was applied then (or, for a plan started in that hour, is never applied).
+    const uint32_t today = DateStamp(now.wYear, now.wMonth, now.wDay);
+    const uint32_t savedDay = DateStamp(saved.wYear, saved.wMonth, saved.wDay);
+    if (today > savedDay) {
         if (p.planRunning) {
-            ApplyHours(p, saved.wHour, 24);
+            catchUp(p, saved.wHour + 1, 24);
             BankWork(p);
         }
         ResetDay(p);
-    } else if (p.planRunning) {
-        ApplyHours(p, saved.wHour, now.wHour);
+        // The first tick sees the hour begin, as a game left running would have.
+        clock.lastHour = 24;
+        clock.lastMinute = 60;
+    } else if (today == savedDay) {
+        if (p.planRunning) catchUp(p, saved.wHour + 1, now.wHour + 1);
+        // The first tick sees only what changed since the save: nothing when in the same minute.
+        clock.lastHour = saved.wHour;
+        clock.lastMinute = saved.wMinute;
+        clock.settledHour = std::max(clock.settledHour, HourStamp(saved));
+    } else {
+        // The clock was set back: nothing is applied or reset, and the later date stays the day
+        // the game is in until the clock passes it again.
+        rememberDate(clock, saved);
+        clock.settledHour = HourStamp(saved);
+        clock.lastHour = 24;
+        clock.lastMinute = 60;
     }
     SavePlayer(p);
 }

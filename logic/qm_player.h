@@ -59,10 +59,12 @@ PlayerRecord& Player();
 // A new player: strength and health 200, the default profile, everything else 0.
 void SetPlayerDefaults(PlayerRecord& p);
 
-// Reads "Player.dat" from the memory card and catches up the hours that passed while the game was closed;
-// also sets up the game clock for the first tick. Without a stored record the defaults are used.
+// Reads "Player.dat" from the memory card and catches up the hours after the saved one up to the
+// present one (counting their slots); also sets up the game clock so that its first tick goes on
+// from the saved moment. Without a stored record the defaults are used.
 void LoadPlayer(PlayerRecord& p);
-// Writes "Player.dat" (332 bytes, with the clock's current reading); nothing when no card can be opened.
+// Writes "Player.dat" (332 bytes, with the clock's current reading) and the counted slot
+// ("PlayerSlot.dat"); nothing when no card can be opened.
 void SavePlayer(const PlayerRecord& p);
 
 // The effect of one hour of activity `kind` on s, including the health loss at exactly 0 stamina.

@@ -153,7 +153,8 @@ bool EntryQualifies(LogicState& s, const QM_IndexEntry& e) {
     if (!optionHolds(s, e.Option, place)) return false;
     if (!actorHolds(s, e.Actor, place)) return false;
     if (std::strcmp(e.PerEvent, "无") != 0 && !hasEvent(s, e.PerEvent)) return false;
-    if (std::strcmp(e.Impression, s.impression) != 0) return false;
+    // "无" asks for no title, as it asks for no event or actor: it holds whatever title is worn.
+    if (std::strcmp(e.Impression, "无") != 0 && std::strcmp(e.Impression, s.impression) != 0) return false;
     if (std::strcmp(e.Flag, "仅执行一次") == 0 && hasEvent(s, e.bookName)) return false;
     return true;
 }

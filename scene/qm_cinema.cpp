@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "qm_card.h"
@@ -90,7 +91,10 @@ bool QM_KernelCinema::enter() {
 }
 
 bool QM_KernelCinema::leave() {
-    if (!keepBook) reader.reset();
+    if (!keepBook) {
+        grantTrailingRewards();
+        reader.reset();
+    }
     for (auto& role : roles) role.reset();
     for (int32_t b = 0; b < QM_SCENE_BOARDS; ++b)
         if (boards[b]) removeBoard(b);
@@ -271,6 +275,23 @@ bool QM_KernelCinema::runCommandWaits(const char* c) {
     return false;
 }
 
+void QM_KernelCinema::grantTrailingRewards() {
+    // A book whose section was not found has shown nothing yet.
+    if (!reader || !reader->data || reader->error == FBL_NO_LABEL) return;
+    // A compiled scene grants its rewards and its once-only mark after the last speech. A player who
+    // leaves on that line has seen the whole scene; one who leaves earlier has not and gets nothing.
+    FblReader ahead(*reader);
+    std::vector<std::string> rewards;
+    for (int i = 0;; ++i) {
+        if (i == QM_SCENE_MAX_STATEMENTS) return;
+        const char* command = ahead.nextCommand(nullptr);
+        if (!command) break;
+        if (std::strcmp(command, "FblAcceptReward") != 0) return;
+        if (const char* t = ahead.readStringField()) rewards.emplace_back(t);
+    }
+    for (const std::string& t : rewards) ApplyReward(Logic(), t.c_str());
+}
+
 void QM_KernelCinema::putRole(int32_t slot, const char* roleName) {
     if (roles[slot]) {
         takeRoleOff(slot);
@@ -338,10 +359,10 @@ void QM_KernelCinema::removeBoard(int32_t board) {
 }
 
 bool QM_KernelCinema::chooseBranch(int32_t index) {
-    if (running_ || !branches || index < 0 || (size_t)index >= branches->items.size()) return false;
+    if (running_ || !branches || index < 0 || (size_t)index >= branches->shown.size()) return false;
     char path[MAX_PATH];
     // A path that does not fit would be cut into the name of some other book: play none.
-    if (!join(path, sizeof path, kBooksFolder, branches->items[(size_t)index].target, ".book") ||
+    if (!join(path, sizeof path, kBooksFolder, branches->shown[(size_t)index].target, ".book") ||
         std::strlen(path) >= sizeof bookPath)
         path[0] = 0;
     CopyBounded(bookPath, sizeof bookPath, path);

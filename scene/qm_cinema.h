@@ -95,6 +95,8 @@ public:
 private:
     // Performs one statement; true when the run stops there.
     bool runCommandWaits(const char* command);
+    // Leaving with nothing but rewards left before the end still grants them.
+    void grantTrailingRewards();
     void putRole(int32_t slot, const char* roleName);
     void takeRoleOff(int32_t slot);
     bool setPicture(const char* pictureName, char* held, const char* folder, int layer);

@@ -276,7 +276,7 @@ void QM_DialogBox::say(const char* text) {
     int32_t first = textLength < lineCut ? textLength : lineCut;
     std::memcpy(lines[0], text, (size_t)first);
     if (textLength > lineCut) {
-        int32_t rest = wholeCharacters(text + lineCut, textLength - lineCut, QM_DIALOG_LINE_BYTES);
+        int32_t rest = wholeCharacters(text + lineCut, textLength - lineCut, secondLineRoom());
         std::memcpy(lines[1], text + lineCut, (size_t)rest);
     }
     revealed[0] = revealed[1] = 0;
@@ -300,7 +300,7 @@ void QM_DialogBox::step(int32_t speed) {
             typingState = QM_TYPING_DONE;
         }
     } else {
-        if (revealed[1] >= QM_DIALOG_LINE_BYTES) {
+        if (revealed[1] >= secondLineRoom()) {
             typingState = QM_TYPING_DONE;
         } else if (++revealed[1] + lineCut > textLength) {
             typingState = QM_TYPING_DONE;
@@ -311,7 +311,7 @@ void QM_DialogBox::step(int32_t speed) {
 
 void QM_DialogBox::revealAll() {
     revealed[0] = lineCut;
-    if (textLength > lineCut) revealed[1] = QM_DIALOG_LINE_BYTES;
+    if (textLength > lineCut) revealed[1] = secondLineRoom();
     redrawLines();
     typingState = QM_TYPING_DONE;
 }
@@ -382,9 +382,12 @@ void QM_BranchList::set(int32_t number, const char* caption, const char* target)
 }
 
 void QM_BranchList::show(uint32_t nodeId) {
+    takeDown();
+    shown.swap(items);
+    items.clear();
     Compositor& c = TheCompositor();
     c.setFont(6, 12, "宋体");
-    size_t n = items.size();
+    size_t n = shown.size();
     if (n >= 1 && n <= 3) {
         char up[MAX_PATH], over[MAX_PATH];
         joinPath(up, sizeof up, QM_ACT_FOLDER, "BranchButton_Up.qig");
@@ -396,7 +399,7 @@ void QM_BranchList::show(uint32_t nodeId) {
             int32_t bx = 0, by = 0, bw = 0, bh = 0;
             b->getRect(&bx, &by, &bw, &bh);
             int32_t top = by + bh / 2 - 6;
-            items[i].captionId = c.addTextFormatted(bx, top, bx + bw, top + bh, DT_CENTER, 0, 0, 0, items[i].caption);
+            shown[i].captionId = c.addTextFormatted(bx, top, bx + bw, top + bh, DT_CENTER, 0, 0, 0, shown[i].caption);
         }
         c.compose();
         SkinWindow& w = TheSkinWindow();
@@ -404,19 +407,29 @@ void QM_BranchList::show(uint32_t nodeId) {
         w.bindControl("Branch1", nodeId, 1);
         w.bindControl("Branch2", nodeId, 2);
         c.frameChanged = true;
+    } else {
+        shown.clear();  // nothing on screen to choose from
     }
     setDialogFont();
 }
 
 void QM_BranchList::close() {
+    takeDown();
+    items.clear();
+}
+
+void QM_BranchList::takeDown() {
     Compositor& c = TheCompositor();
     SkinWindow& w = TheSkinWindow();
-    for (size_t i = 0; i < items.size(); ++i) {
+    for (size_t i = 0; i < shown.size(); ++i) {
         char name[16] = "Branch0";
         name[6] = (char)('0' + i);
         w.removeControl(name);
-        if (items[i].captionId) c.removeText(items[i].captionId);
+        if (shown[i].captionId) c.removeText(shown[i].captionId);
     }
-    items.clear();
-    c.frameChanged = true;
+    if (!shown.empty()) {
+        c.compose();
+        c.frameChanged = true;
+    }
+    shown.clear();
 }

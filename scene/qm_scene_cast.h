@@ -101,6 +101,8 @@ struct QM_DialogBox {
     void revealAll();
     void destroy();
     bool complete() const { return typingState == QM_TYPING_DONE; }
+    // Line 2 takes the rest of the 92 shown bytes, also the byte line 1 left for a whole character.
+    int32_t secondLineRoom() const { return QM_DIALOG_BUFFER - lineCut; }
 
 private:
     void redrawLines();
@@ -113,11 +115,19 @@ struct QM_Branch {
     uint32_t captionId = 0;
 };
 
+// Books set branches and then show them; compiled books do so on every step, mostly with
+// empty texts. What a show puts on screen is exactly what was set since the show before.
 struct QM_BranchList {
-    std::vector<QM_Branch> items;
+    std::vector<QM_Branch> items;  // set since the last show
+    std::vector<QM_Branch> shown;  // whose buttons and captions are on screen
 
     void set(int32_t number, const char* caption, const char* target);
-    // Makes the buttons "Branch0".. with captions, bound to node `nodeId` as events 0, 1, 2.
+    // Takes down the shown buttons, then makes "Branch0".. with captions for the branches set
+    // since, bound to node `nodeId` as events 0, 1, 2; none set shows none.
     void show(uint32_t nodeId);
+    // Takes down every button and caption and forgets every branch.
     void close();
+
+private:
+    void takeDown();
 };

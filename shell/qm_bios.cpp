@@ -67,6 +67,7 @@ void QM_KernelBios::initialise() {
     TheCompositor().init(app.settings.windowWidth, app.settings.windowHeight, app.mainWindow);
     LoadPlayer(Player());
     LoadLogic(Logic());
+    recordsLoaded = true;
     skin.drawAll(&TheCompositor());
     SetTransitionsArmed(false);
     disableButton("Event");

@@ -20,6 +20,9 @@ public:
 
     bool initialised = false;
     bool startBookPlayed = false;  // the shutdown deletes the start book
+    // The player and logic records came from the card: only then may the clock work on them and
+    // the shutdown write them back. A start that fails before leaves the card as it was.
+    bool recordsLoaded = false;
 
 private:
     void initialise();

@@ -45,8 +45,9 @@ void RunMainLoop(PageRegistry& pages, void (*tick)()) {
     pages.switchTo("BIOS");
 }
 
-void ShutdownSave(bool startBookPlayed) {
-    if (QM_MemoryCard* card = MemoryCard()) {
+void ShutdownSave(bool startBookPlayed, bool recordsLoaded) {
+    // Records never loaded hold defaults; writing them would replace the player's save.
+    if (QM_MemoryCard* card = recordsLoaded ? MemoryCard() : nullptr) {
         saveSettings(card, AppContext().settings);
         SavePlayer(Player());
         SaveLogic(Logic());
@@ -56,6 +57,12 @@ void ShutdownSave(bool startBookPlayed) {
 
 namespace {
 bool settingsSoundOn() { return AppContext().settings.soundOn != 0; }
+
+const QM_KernelBios* gBios = nullptr;
+// The clock changes and saves the player; before the records are loaded it has nothing to work on.
+void tickLoadedGame() {
+    if (gBios && gBios->recordsLoaded) ClockTick();
+}
 }  // namespace
 
 int RunQuintalis(HINSTANCE instance) {
@@ -72,9 +79,10 @@ int RunQuintalis(HINSTANCE instance) {
     PageRegistry& pages = Registry();
     SetPageSeam(&pages);
     SetSkinPageHost(&pages);
-    RunMainLoop(pages, ClockTick);
-    auto* bios = dynamic_cast<QM_KernelBios*>(pages.findPage("BIOS"));
-    ShutdownSave(bios && bios->startBookPlayed);
+    gBios = dynamic_cast<QM_KernelBios*>(pages.findPage("BIOS"));
+    RunMainLoop(pages, tickLoadedGame);
+    ShutdownSave(gBios && gBios->startBookPlayed, gBios && gBios->recordsLoaded);
+    gBios = nullptr;
     TheCompositor().releaseFrame();  // while the drawing objects are still alive
     SetSkinPageHost(nullptr);
     SetPageSeam(nullptr);

@@ -16,9 +16,9 @@ void RunIteration(PageRegistry& pages, void (*tick)());
 // Iterations while quitRequested is not 1, then the current page is left for "BIOS".
 void RunMainLoop(PageRegistry& pages, void (*tick)());
 
-// Settings, player and logic records to the memory card (nothing without a card); the start
-// book is deleted when it was played.
-void ShutdownSave(bool startBookPlayed);
+// Settings, player and logic records to the memory card (nothing without a card, nothing when
+// the start never loaded the records); the start book is deleted when it was played.
+void ShutdownSave(bool startBookPlayed, bool recordsLoaded);
 
 // The whole game: folder, seams, loop, save. Returns the process's exit code.
 int RunQuintalis(HINSTANCE instance);

@@ -194,6 +194,57 @@ TEST_F(Game, StartBookIsPlayedOnceAndDeleted) {
     EXPECT_TRUE(fs::exists(dir_ / "Misc" / "0.qmc"));
 }
 
+TEST_F(Game, AFailedStartLeavesTheSaveAlone) {
+    ASSERT_EQ(run(kAccept + "run 200\n" + kClose), 0) << output();
+    // A game worth keeping: a name, money and a fourth contact.
+    const fs::path cardFile = dir_ / "Misc" / "0.qmc";
+    bool written = false;
+    qm_test::inFolder(dir_, [&] {
+        QM_MemoryCard* card = MemoryCard();
+        const QM_CardEntry* e = card ? FindRecord(card, "Player.dat") : nullptr;
+        if (!e || e->length != 332) return;
+        std::string player(332, '\0');
+        if (!ReadRecord(card, e->id, player.data(), 332)) return;
+        const int32_t money = 4321;
+        std::memcpy(&player[24], &money, 4);
+        std::memset(&player[116], 0, 25);
+        std::memcpy(&player[116], "Lin", 3);
+        std::string contacts(4 * 256, '\0');
+        for (int i = 0; i < 4; ++i) contacts[i * 256] = (char)('A' + i);
+        written = WriteRecord(card, "Player.dat", player.data(), 332) == 1 &&
+                  WriteRecord(card, "Logic_Contact.dat", contacts.data(), (uint32_t)contacts.size()) == 1;
+    });
+    ASSERT_TRUE(written);
+    const std::string before = qm_test::readText(cardFile);
+
+    // Without the skin the window cannot be made: the game ends and the card stays byte for byte.
+    const fs::path skin = dir_ / "Skin" / "Default" / "Index.fbl";
+    fs::rename(skin, dir_ / "Index.fbl.away");
+    ASSERT_EQ(run("run 100\nbutton 1\nrun 100\nlog log.txt\n"), 0) << output();
+    EXPECT_GE(indexOf(lines("log.txt"), U(u8"加载皮肤失败！")), 0);
+    EXPECT_EQ(qm_test::readText(cardFile), before);
+
+    // With the skin back the next start finds the game as it was.
+    fs::rename(dir_ / "Index.fbl.away", skin);
+    ASSERT_EQ(run("run 200\n" + kClose), 0) << output();
+    qm_test::inFolder(dir_, [&] {
+        QM_MemoryCard* card = MemoryCard();
+        ASSERT_NE(card, nullptr);
+        const QM_CardEntry* e = FindRecord(card, "Player.dat");
+        ASSERT_NE(e, nullptr);
+        std::string player(332, '\0');
+        ASSERT_EQ(e->length, 332u);
+        ASSERT_TRUE(ReadRecord(card, e->id, player.data(), 332));
+        int32_t money;
+        std::memcpy(&money, &player[24], 4);
+        EXPECT_EQ(money, 4321);
+        EXPECT_STREQ(player.data() + 116, "Lin");
+        const QM_CardEntry* c = FindRecord(card, "Logic_Contact.dat");
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->length, 4u * 256);
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -329,6 +329,56 @@ TEST_F(GameOnDesktop, ShapedSkinWindowAndRealCloseClick) {
     });
 }
 
+TEST_F(GameOnDesktop, ABranchButtonTakesARealClick) {
+    // This file's narrow literals are GBK, as books are.
+    const fs::path books = game_ / "Data" / "Game" / "Books";
+    fs::create_directories(books);
+    std::ofstream(books / "Start.book", std::ios::binary)
+        << "&START;#FblSetGround \"Park_01_Day.qig\";#FblSetBranch 0, \"走吧\", \"Picked\";#FblShowBranch;"
+           "#FblRoleSaid -1, \"选一个\";#End";
+    std::ofstream(books / "Picked.book", std::ios::binary)
+        << "&START;#FblAcceptReward \"#CPicked\";#FblRoleSaid -1, \"好\";#End";
+    Skin skin;
+    ASSERT_TRUE(readSkin(game_ / "Skin" / "Default", skin));
+    // Left of the caption on the only button, (146, 106) in the window; the ground lies at the client origin.
+    const int bx = 150, by = 122;
+    COLORREF button = CLR_INVALID, ground = CLR_INVALID;
+    inGame([&] {
+        int up = LoadImageFile("Data\\Game\\Ui\\Act\\BranchButton_Up.qig");
+        int park = LoadImageFile("Data\\Game\\Ground\\Park_01_Day.qig");
+        if (QM_QuilmarImage* img = ImageAt(up)) button = imagePixel(img, bx - 146, by - 106);
+        if (QM_QuilmarImage* img = ImageAt(park)) ground = imagePixel(img, bx, by - skin.clientY);
+        ReleaseImage(up);
+        ReleaseImage(park);
+    });
+    ASSERT_NE(button, CLR_INVALID);
+    ASSERT_NE(ground, CLR_INVALID);
+    ASSERT_NE(button, ground);
+
+    startGame();
+    POINT at{};
+    ASSERT_TRUE(waitFor([&] { return findWindow(skin.width, skin.height, at) &&
+                                     screenPixel(at.x + bx, at.y + by) == button; }, 30))
+        << "the branch button never showed\n" << gameLog();
+    click(at.x + bx, at.y + by);
+    ASSERT_TRUE(waitFor([&] { return screenPixel(at.x + bx, at.y + by) == ground; }, 10))
+        << "the button stayed after it was chosen\n" << gameLog();
+
+    const Skin::Button* close = skin.button("Close");
+    ASSERT_NE(close, nullptr);
+    click(at.x + close->x + close->w / 2, at.y + close->y + close->h / 2);
+    ASSERT_TRUE(endsWithin(10)) << "the game did not end\n" << gameLog();
+    inGame([&] {
+        QM_MemoryCard* c = MemoryCard();
+        ASSERT_NE(c, nullptr);
+        const QM_CardEntry* e = FindRecord(c, "Logic_Contact.dat");
+        ASSERT_NE(e, nullptr);
+        std::string contacts(e->length, '\0');
+        ASSERT_TRUE(e->length == 0 || ReadRecord(c, e->id, contacts.data(), e->length));
+        EXPECT_NE(contacts.find("Picked"), std::string::npos);  // the chosen book played
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -47,27 +47,29 @@ TEST_F(ClockDay, FirstTickAfterAStartSeesHourAndMinuteButNoNewDay) {
     Player() = PlayerRecord{};
     Clock() = GameClock{};
     startAt(2010, 5, 3, 14, 37);
-    EXPECT_EQ(Player().intellectuality, 28);  // hours 10..13 at load
+    // Hours 11..14 began while the game was closed; hour 10 began before the plan was started.
+    EXPECT_EQ(Player().intellectuality, 28);
+    EXPECT_EQ(Player().countedSlot, 3);
+    EXPECT_EQ(Player().activityCount[kActivityStocks - 1], 2);  // slots 2 and 3
     ClockTick();
     const GameClock& c = Clock();
     EXPECT_TRUE(c.minuteChanged);
     EXPECT_TRUE(c.hourChanged);
     EXPECT_FALSE(c.dayChanged);
     EXPECT_TRUE(Player().planRunning);
-    EXPECT_EQ(Player().intellectuality, 30);  // hour 14 as it begins
-    EXPECT_EQ(Player().countedSlot, 3);
-    EXPECT_EQ(Player().activityCount[kActivityStocks - 1], 1);
+    EXPECT_EQ(Player().intellectuality, 28);  // hour 14 is not applied a second time
+    EXPECT_EQ(Player().activityCount[kActivityStocks - 1], 2);
 
     struct Step {
         int hour, minute;
         bool minuteChanged, hourChanged;
         int32_t intel;
     } steps[] = {
-        {14, 37, false, false, 30},  // flags fall with the next tick
-        {14, 38, true, false, 30},
-        {15, 38, false, true, 32},  // a jump of an hour, same minute
-        {15, 59, true, false, 32},
-        {16, 0, true, true, 34},
+        {14, 37, false, false, 28},  // flags fall with the next tick
+        {14, 38, true, false, 28},
+        {15, 38, false, true, 30},  // a jump of an hour, same minute
+        {15, 59, true, false, 30},
+        {16, 0, true, true, 32},
     };
     for (const Step& s : steps) {
         tickAt(2010, 5, 3, s.hour, s.minute);
@@ -77,7 +79,7 @@ TEST_F(ClockDay, FirstTickAfterAStartSeesHourAndMinuteButNoNewDay) {
         EXPECT_EQ(Player().intellectuality, s.intel) << s.hour << ":" << s.minute;
     }
     EXPECT_EQ(storedHour(), 16);  // each applied hour is saved
-    EXPECT_EQ(Player().activityCount[kActivityStocks - 1], 2);  // slot 4 began at 16:00
+    EXPECT_EQ(Player().activityCount[kActivityStocks - 1], 3);  // slot 4 began at 16:00
 }
 
 TEST_F(ClockDay, MidnightEndsARunningPlan) {
@@ -271,5 +273,145 @@ TEST_F(ClockDay, MinuteChangeSometimesPlacesCharacters) {
         tickAt(2010, 3, 4, 9, minute++);
         EXPECT_EQ(Logic().charactersAt[7] != 9, c.placed) << c.draw;
         while (RandomLeft()) LogicRandom();
+    }
+}
+
+namespace {
+
+// Minutes from 2010-03-04 00:00.
+constexpr int At(int day, int hour, int minute) { return (day * 24 + hour) * 60 + minute; }
+
+struct Restart {
+    int closed, started;  // the game is shut down at `closed` and started again at `started`
+};
+
+struct DayResult {
+    PlayerStats stats;
+    uint32_t plan[kDaySlots];
+    bool running;
+    size_t scenes;
+    bool operator==(const DayResult& o) const {
+        return std::memcmp(&stats, &o.stats, sizeof stats) == 0 && std::memcmp(plan, o.plan, sizeof plan) == 0 &&
+               running == o.running && scenes == o.scenes;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const DayResult& r) {
+    out << "intel " << r.stats.intellectuality << " charm " << r.stats.charm << " strength " << r.stats.strength
+        << " health " << r.stats.health << " work " << r.stats.work << " money " << r.stats.money << " counts";
+    for (int32_t n : r.stats.activityCount) out << " " << n;
+    out << " plan";
+    for (uint32_t k : r.plan) out << " " << k;
+    return out << (r.running ? " running" : " stopped") << " scenes " << r.scenes;
+}
+
+}  // namespace
+
+class ClockRestart : public ClockDay {
+protected:
+    static void setAt(int minutes) {
+        SetClock(2010, 3, 4 + minutes / 1440, minutes % 1440 / 60, minutes % 60);
+    }
+    // A day of Stocks, Hairdressing, Work and Sleep started at 9:20, ticked every five minutes up to
+    // 1:30 the next day; at each restart the shutdown saves and the next start loads from the card.
+    DayResult play(int32_t strength, const std::vector<Restart>& restarts) {
+        Player() = PlayerRecord{};
+        Clock() = GameClock{};
+        CloseMemoryCards();
+        DeleteFileA("Misc\\0.qmc");
+        seam.calls.clear();
+        setAt(At(0, 9, 10));
+        LoadPlayer(Player());
+        Player().strength = strength;
+        ClockTick();
+        const uint32_t plan[kDaySlots] = {kActivityStocks, kActivityStocks, kActivityStocks, kActivityHairdressing,
+                                          kActivityWork, kActivitySleep};
+        std::memcpy(Player().plan, plan, sizeof plan);
+        setAt(At(0, 9, 20));
+        ReadClock(Clock());
+        StartPlan(Player());
+        size_t next = 0;
+        for (int t = At(0, 9, 25); t <= At(1, 1, 30); t += 5) {
+            setAt(t);
+            ClockTick();
+            if (next < restarts.size() && restarts[next].closed == t) {
+                SavePlayer(Player());
+                Player() = PlayerRecord{};
+                Clock() = GameClock{};
+                CloseMemoryCards();
+                t = restarts[next++].started;
+                setAt(t);
+                LoadPlayer(Player());
+                ClockTick();
+            }
+        }
+        DayResult r;
+        r.stats = Player();
+        std::memcpy(r.plan, Player().plan, sizeof r.plan);
+        r.running = Player().planRunning;
+        r.scenes = seam.scenes().size();
+        return r;
+    }
+};
+
+TEST_F(ClockRestart, RestartsChangeNothingThatOneRunningGameWouldDo) {
+    struct Case {
+        const char* what;
+        int32_t strength;  // 50 faints at 13:00
+        std::vector<Restart> restarts;
+    } cases[] = {
+        {"the same minute", 200, {{At(0, 12, 30), At(0, 12, 30)}}},
+        {"the same hour", 200, {{At(0, 12, 10), At(0, 12, 50)}}},
+        {"five times in one hour", 200,
+         {{At(0, 12, 5), At(0, 12, 10)},
+          {At(0, 12, 15), At(0, 12, 20)},
+          {At(0, 12, 30), At(0, 12, 35)},
+          {At(0, 12, 40), At(0, 12, 45)},
+          {At(0, 12, 50), At(0, 12, 55)}}},
+        {"across the turn of an hour", 200, {{At(0, 12, 55), At(0, 13, 0)}}},
+        {"later the same day", 200, {{At(0, 12, 30), At(0, 17, 45)}}},
+        {"the next day", 200, {{At(0, 22, 30), At(1, 1, 15)}}},
+        {"right after a blackout", 50, {{At(0, 13, 10), At(0, 13, 40)}, {At(0, 13, 45), At(0, 13, 45)}}},
+        {"hours after a blackout", 50, {{At(0, 13, 5), At(0, 15, 20)}}},
+    };
+    for (const Case& c : cases) {
+        const DayResult once = play(c.strength, {});
+        EXPECT_EQ(play(c.strength, c.restarts), once) << c.what;
+    }
+    // The runs do what the day asks: titles are counted per slot begun, the blackout came once.
+    DayResult fainted = play(50, {});
+    EXPECT_EQ(fainted.scenes, 1u);
+    DayResult healthy = play(200, {});
+    EXPECT_EQ(healthy.stats.activityCount[kActivityHairdressing - 1], 1);
+    EXPECT_EQ(healthy.stats.activityCount[kActivityStocks - 1], 1);  // slot 2 only: the plan began in slot 2
+    EXPECT_FALSE(healthy.running);
+    EXPECT_GT(healthy.stats.money, 0);
+}
+
+TEST_F(ClockDay, ARunningGameComparesWholeDates) {
+    struct Step {
+        int y, mo, d, h;
+        bool dayChanged;
+        int32_t intel;  // Stocks all day: 2 a new hour
+        bool running;
+    } steps[] = {
+        {2010, 3, 4, 10, false, 20, true},
+        {2010, 3, 3, 11, false, 20, true},  // set back a day: nothing applied, nothing reset
+        {2010, 3, 4, 10, false, 20, true},  // back to the day: hour 10 was applied already
+        {2010, 3, 4, 11, false, 22, true},
+        {2010, 4, 4, 11, true, 22, false},  // asleep exactly a month: a new day
+        {2010, 4, 4, 12, false, 22, false},
+        {2011, 1, 1, 12, true, 22, false},  // earlier month and day of a later year
+    };
+    startAt(2010, 3, 4, 9, 40);
+    tickAt(2010, 3, 4, 9, 40);
+    for (uint32_t& k : Player().plan) k = kActivityStocks;
+    StartPlan(Player());  // hours 0..8
+    tickAt(2010, 3, 4, 10, 0);  // hour 10
+    for (const Step& s : steps) {
+        tickAt(s.y, s.mo, s.d, s.h, 30);
+        EXPECT_EQ(Clock().dayChanged, s.dayChanged) << s.mo << "-" << s.d << " " << s.h;
+        EXPECT_EQ(Player().intellectuality, s.intel) << s.mo << "-" << s.d << " " << s.h;
+        EXPECT_EQ(Player().planRunning, s.running) << s.mo << "-" << s.d << " " << s.h;
     }
 }

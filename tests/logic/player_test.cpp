@@ -345,15 +345,22 @@ struct CatchUp {
 
 const CatchUp kCatchUps[] = {
     // plan: Stocks all day is slot 0..2, Work in slots 3..5; stored work 32, money 100
-    {"same day, running: hours 10..13 again", 2010, 3, 4, 10, 2010, 3, 4, 14, true, 4, 64, 100, true, true},
+    // The saved hour was applied before the save; the hours after it up to the present one began while closed.
+    {"same day, running: hours 11..14", 2010, 3, 4, 10, 2010, 3, 4, 14, true, 2, 32 + 48, 100, true, true},
     {"same day, stopped", 2010, 3, 4, 10, 2010, 3, 4, 14, false, 0, 32, 100, false, true},
     {"same hour, running", 2010, 3, 4, 14, 2010, 3, 4, 14, true, 0, 32, 100, true, true},
-    {"next day, running: rest of the day, then banked", 2010, 3, 4, 20, 2010, 3, 5, 9, true, 0, 0, 100 + 32 + 64, false,
+    {"next day, running: rest of the day, then banked", 2010, 3, 4, 20, 2010, 3, 5, 9, true, 0, 0, 100 + 32 + 48, false,
      false},
     {"next day, stopped: no banking", 2010, 3, 4, 20, 2010, 3, 5, 9, false, 0, 32, 100, false, false},
-    {"31 January to 1 February", 2010, 1, 31, 22, 2010, 2, 1, 0, true, 0, 0, 100 + 32 + 32, false, false},
-    {"31 December to 1 January", 2010, 12, 31, 23, 2011, 1, 1, 3, true, 0, 0, 100 + 32 + 16, false, false},
-    {"a week later in the morning", 2010, 3, 4, 2, 2010, 3, 11, 1, true, 20, 0, 100 + 32 + 192, false, false},
+    {"31 January to 1 February", 2010, 1, 31, 22, 2010, 2, 1, 0, true, 0, 0, 100 + 32 + 16, false, false},
+    {"31 December to 1 January", 2010, 12, 31, 23, 2011, 1, 1, 3, true, 0, 0, 100 + 32, false, false},
+    {"a week later in the morning", 2010, 3, 4, 2, 2010, 3, 11, 1, true, 18, 0, 100 + 32 + 192, false, false},
+    {"a month later, same day of the month", 2010, 3, 4, 20, 2010, 4, 4, 9, true, 0, 0, 100 + 32 + 48, false, false},
+    {"a year later, earlier month and day", 2010, 12, 20, 20, 2011, 1, 10, 9, true, 0, 0, 100 + 32 + 48, false, false},
+    // A clock set back: nothing applied, nothing reset.
+    {"clock set back a day", 2010, 3, 4, 10, 2010, 3, 3, 14, true, 0, 32, 100, true, true},
+    {"clock set back a year, later month and day", 2011, 1, 10, 10, 2010, 12, 20, 14, true, 0, 32, 100, true, true},
+    {"clock set back within the day", 2010, 3, 4, 14, 2010, 3, 4, 10, true, 0, 32, 100, true, true},
 };
 
 }  // namespace
@@ -381,7 +388,9 @@ TEST_F(PlayerStore, CatchUpAtLoad) {
         EXPECT_EQ(p.money, c.money) << c.what;
         EXPECT_EQ(p.planRunning, c.stillRunning) << c.what;
         EXPECT_EQ(p.plan[0] == kActivityStocks, c.planKept) << c.what;
-        EXPECT_EQ(Clock().lastDay, c.nowD) << c.what;
+        // A clock set back leaves the game in the later, saved day.
+        const bool setBack = c.nowY * 10000 + c.nowMo * 100 + c.nowD < c.savedY * 10000 + c.savedMo * 100 + c.savedD;
+        EXPECT_EQ(Clock().lastDay, setBack ? c.savedD : c.nowD) << c.what;
 
         // the load saves what it caught up, with the present time
         std::string b;
@@ -411,7 +420,7 @@ TEST_F(PlayerStore, DamagedRecordsAreReadSafely) {
         size_t nameLength;
         bool running;
     } cases[] = {
-        // a cut record has no stored time to catch up from; the full one catches up hours 1 and 2
+        // a cut record has no stored time to catch up from; the full one catches up hours 2 and 3
         {"only the attribute block", full.substr(0, 116), 12, 150, 3, false},
         {"cut inside the profile", full.substr(0, 130), 12, 150, 14, false},
         {"empty record", std::string(), 0, 200, 3, false},

@@ -128,6 +128,36 @@ TEST_F(SceneTest, RightClickShowsEverythingAndLeftClickThenGoesOn) {
     EXPECT_TRUE(shows("x%(Player)"));  // only the exact text names the player
 }
 
+TEST_F(SceneTest, TheSecondLineTakesTheRestUpToNinetyTwoBytes) {
+    const std::string zh = gbk(u8"中");
+    const std::string zhU = reinterpret_cast<const char*>(u8"中");
+    struct Case {
+        const char* what;
+        std::string text;        // GBK
+        std::string line1, line2;  // UTF-8, as shown
+    } cases[] = {
+        {"line 1 ends at byte 45: the 92nd byte still shows", "a" + repeat(zh, 45) + "b", "a" + repeat(zhU, 22),
+         repeat(zhU, 23) + "b"},
+        {"a character across byte 92 stays off", "a" + repeat(zh, 46), "a" + repeat(zhU, 22), repeat(zhU, 23)},
+        {"ASCII beyond 92 bytes", repeat("x", 100), repeat("x", 46), repeat("x", 46)},
+    };
+    for (bool typed : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (typed ? ", typed" : ", right click"));
+            writeBook("W.book", "&START;#FblRoleSaid -1, \"" + c.text + "\";");
+            registry_->switchTo("BIOS");
+            play("Data\\Game\\Books\\W.book");
+            if (typed)
+                finishTyping();
+            else
+                mouse("rclick", 200, 100);
+            EXPECT_TRUE(cinema()->dialog->complete());
+            EXPECT_TRUE(shows(c.line1));
+            EXPECT_TRUE(shows(c.line2));
+        }
+    }
+}
+
 TEST_F(SceneTest, BranchButtonsStandWhereTheirNumberPutsThem) {
     struct Case {
         std::string sets;
@@ -157,6 +187,65 @@ TEST_F(SceneTest, BranchButtonsStandWhereTheirNumberPutsThem) {
         }
         EXPECT_EQ(shows("d"), false);
     }
+}
+
+TEST_F(SceneTest, AShowPutsUpExactlyTheBranchesSetSinceTheShowBefore) {
+    const std::string a = "#FblSetBranch 0, \"a\", \"A\";", b = "#FblSetBranch 1, \"b\", \"B\";";
+    // What the compiler writes for a step without a choice.
+    const std::string none = "#FblSetBranch 0, \"\", \"\";#FblSetBranch 1, \"\", \"\";#FblSetBranch 2, \"\", \"\";";
+    struct Case {
+        const char* what;
+        std::string statements;
+        std::vector<std::string> captions;  // Branch0, Branch1, ... in order
+    } cases[] = {
+        {"set and shown", a + b + "#FblShowBranch;", {"a", "b"}},
+        {"shown twice: the second show has none", a + b + "#FblShowBranch;#FblShowBranch;", {}},
+        {"empty sets take the shown ones down", a + b + "#FblShowBranch;" + none + "#FblShowBranch;", {}},
+        {"a new set replaces the shown ones", a + b + "#FblShowBranch;#FblSetBranch 0, \"c\", \"C\";#FblShowBranch;",
+         {"c"}},
+        {"closed", a + "#FblShowBranch;#FblCloseBranch;", {}},
+        {"set, closed, set again", a + b + "#FblCloseBranch;" + b + a + "#FblShowBranch;", {"a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBook("S.book", "&START;" + c.statements + "#FblPause;");
+        registry_->switchTo("BIOS");
+        play("Data\\Game\\Books\\S.book");
+        int branchControls = 0;
+        for (const auto& control : TheSkinWindow().controls) branchControls += std::strncmp(control->name, "Branch", 6) == 0;
+        EXPECT_EQ(branchControls, (int)c.captions.size());
+        for (size_t i = 0; i < c.captions.size(); ++i)
+            EXPECT_NE(TheSkinWindow().findControl(("Branch" + std::to_string(i)).c_str()), nullptr) << i;
+        for (const char* caption : {"a", "b", "c"})
+            EXPECT_EQ(shows(caption), std::count(c.captions.begin(), c.captions.end(), caption) == 1) << caption;
+        if (c.captions.empty()) {
+            EXPECT_TRUE(isGreen(layerPixel(7, 150, 108)));
+        } else {
+            // A chosen branch takes every button down; so does leaving.
+            EXPECT_EQ(cinema()->branches->shown.size(), c.captions.size());
+        }
+    }
+    registry_->switchTo("BIOS");
+    for (const auto& control : TheSkinWindow().controls) EXPECT_NE(std::strncmp(control->name, "Branch", 6), 0);
+    EXPECT_FALSE(shows("a"));
+}
+
+TEST_F(SceneTest, ChoosingTakesDownEveryButtonAndCaption) {
+    writeBook("Q.book", "&START;#FblSetBranch 0, \"go\", \"Next\";#FblSetBranch 1, \"stay\", \"None\";"
+                        "#FblShowBranch;#FblShowBranch;#FblSetBranch 0, \"go\", \"Next\";"
+                        "#FblSetBranch 1, \"stay\", \"None\";#FblShowBranch;#FblPause;");
+    writeBook("Next.book", "&START;#FblRoleSaid -1, \"picked\";");
+    play("Data\\Game\\Books\\Q.book");
+    EXPECT_TRUE(shows("go"));
+    EXPECT_TRUE(shows("stay"));
+    mouse("click", 150, 90);
+    finishTyping();
+    EXPECT_TRUE(shows("picked"));
+    EXPECT_FALSE(shows("go"));
+    EXPECT_FALSE(shows("stay"));
+    for (const auto& control : TheSkinWindow().controls) EXPECT_NE(std::strncmp(control->name, "Branch", 6), 0);
+    EXPECT_TRUE(isGreen(layerPixel(7, 150, 90)));
+    EXPECT_TRUE(isGreen(layerPixel(7, 150, 140)));
 }
 
 TEST_F(SceneTest, APressedBranchPlaysItsBookFromStart) {
@@ -234,6 +323,46 @@ TEST_F(SceneTest, ARunStopsAfterFiveThousandStatements) {
     EXPECT_TRUE(has("b"));
     finishTyping();
     EXPECT_TRUE(shows("z"));
+}
+
+TEST_F(SceneTest, LeavingWithOnlyRewardsLeftGrantsThem) {
+    const std::string rewards = "#FblAcceptReward \"#Ca\";#FblAcceptReward \"#LX.book\";";
+    const std::string lines = "&START;#FblRoleSaid -1, \"one\";#FblRoleSaid -1, \"two\";";
+    struct Case {
+        const char* what;
+        std::string book;
+        int clicks;       // left clicks on the background, each after the text is complete
+        bool finishLast;  // the last line typed out before leaving
+        int granted;      // times the contact and the mark are there afterwards
+    } cases[] = {
+        {"left on the first line", lines + rewards + "#End", 0, true, 0},
+        {"left on the last line", lines + rewards + "#End", 1, true, 1},
+        {"left while the last line types", lines + rewards + "#End", 1, false, 1},
+        {"clicked past the end, then left", lines + rewards + "#End", 2, true, 1},
+        {"a label goes on into its speech", lines + rewards + "&NEXT;#FblRoleSaid -1, \"x\";", 1, true, 0},
+        {"more than rewards left", lines + rewards + "#FblSetGround \"G.qig\";#End", 1, true, 0},
+        {"a speech after the rewards", lines + rewards + "#FblRoleSaid -1, \"three\";", 1, true, 0},
+        {"the section is missing", "&ELSEWHERE;" + rewards + "#End", 0, true, 0},
+    };
+    auto count = [](const std::vector<QM_TextEntry>& list, const char* text) {
+        int n = 0;
+        for (const QM_TextEntry& e : list) n += std::strcmp(e.text, text) == 0;
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Logic() = LogicState{};
+        writeBook("W.book", c.book);
+        play("Data\\Game\\Books\\W.book");
+        for (int i = 0; i < c.clicks; ++i) {
+            finishTyping();
+            mouse("click", 200, 100);
+        }
+        if (c.finishLast) finishTyping();
+        registry_->switchTo("BIOS");
+        EXPECT_EQ(count(Logic().contacts, "a"), c.granted);
+        EXPECT_EQ(count(Logic().perEvents, "X.book"), c.granted);
+    }
 }
 
 TEST_F(SceneTest, AlbumPicturesAreAppendedToTheCard) {

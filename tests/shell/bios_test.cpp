@@ -141,6 +141,7 @@ TEST_F(BiosStart, FirstStepInitialisesAndHandsOver) {
         EXPECT_FALSE(bios.step());
         EXPECT_TRUE(qw_headless::scriptDone());
         EXPECT_TRUE(bios.initialised);
+        EXPECT_TRUE(bios.recordsLoaded);
         EXPECT_EQ(bios.startBookPlayed, c.startBook);
         EXPECT_EQ(AppContext().quitRequested, c.quit);
         EXPECT_EQ(AppContext().settings.agreementPending, c.pending);
@@ -202,6 +203,7 @@ TEST_F(BiosStart, WithoutASkinTheGameEndsAndNoPageIsEntered) {
     EXPECT_GE(lineOf(utf8(u8"加载皮肤失败！")), 0);
     EXPECT_EQ(AppContext().quitRequested, 1);
     EXPECT_FALSE(bios.initialised);
+    EXPECT_FALSE(bios.recordsLoaded);
     EXPECT_STREQ(Registry().currentName(), "BIOS");
     EXPECT_TRUE(g_journal.empty());
 }

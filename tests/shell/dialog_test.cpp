@@ -2,6 +2,7 @@
 #include "qw_headless.h"
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -85,6 +86,19 @@ TEST_F(Dialogs, SettingsShowTheCurrentValues) {
     }
     // Every list holds its items, shown sorted.
     DialogView v(IDD_SETTINGS, SettingsDialogProc);
+    // The profile fields' labels, as the player reads them.
+    std::vector<std::string> labels;
+    EnumChildWindows(
+        v.dlg,
+        [](HWND child, LPARAM out) -> BOOL {
+            char buf[64] = {};
+            GetWindowTextA(child, buf, sizeof buf);
+            reinterpret_cast<std::vector<std::string>*>(out)->push_back(buf);
+            return TRUE;
+        },
+        (LPARAM)&labels);
+    for (const char* label : {"姓名:", "性别:", "年龄:", "身高:", "体重:", "星座:", "气质:"})
+        EXPECT_EQ(std::count(labels.begin(), labels.end(), std::string(label)), 1) << label;
     for (const QM_ProfileCombo& c : kProfileCombos) {
         ASSERT_EQ(SendDlgItemMessageA(v.dlg, c.id, CB_GETCOUNT, 0, 0), c.count) << c.id;
         for (int i = 1; i < c.count; ++i) EXPECT_LE(v.item(c.id, i - 1), v.item(c.id, i)) << c.id;

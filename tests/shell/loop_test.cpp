@@ -118,7 +118,7 @@ TEST_F(Shutdown, WritesEveryRecordAndDeletesThePlayedStartBook) {
     for (bool played : {false, true}) {
         AppContext().settings.windowX = 321;
         AppContext().settings.agreementPending = 0;
-        ShutdownSave(played);
+        ShutdownSave(played, true);
         CloseMemoryCards();
         QM_MemoryCard* card = MemoryCard();
         ASSERT_NE(card, nullptr);
@@ -140,9 +140,31 @@ TEST_F(Shutdown, WithoutACardNothingIsWrittenAndTheGameStillEnds) {
     CloseMemoryCards();
     std::filesystem::remove_all(dir_ / "Misc");
     std::ofstream(dir_ / "Misc") << "a file where the folder should be";
-    ShutdownSave(true);
+    ShutdownSave(true, true);
     EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "Misc"));
     EXPECT_FALSE(std::filesystem::exists(book()));
+}
+
+TEST_F(Shutdown, RecordsNeverLoadedAreNotWritten) {
+    // A card holding a real game: a start that failed before loading must leave it as it was.
+    QM_MemoryCard* card = MemoryCard();
+    ASSERT_NE(card, nullptr);
+    const char kName[] = "Player.dat";
+    std::string stored(332, '\x11');
+    ASSERT_EQ(WriteRecord(card, kName, stored.data(), (uint32_t)stored.size()), 1);
+    CloseMemoryCards();
+    const std::filesystem::path cardFile = dir_ / "Misc" / "0.qmc";
+    auto bytes = [&] {
+        std::ifstream in(cardFile, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes();
+    ASSERT_FALSE(before.empty());
+    AppContext().settings.windowX = 321;
+    ShutdownSave(false, false);
+    CloseMemoryCards();
+    EXPECT_EQ(bytes(), before);
+    EXPECT_TRUE(std::filesystem::exists(book()));
 }
 
 }  // namespace

@@ -96,6 +96,12 @@ bool optionHolds(const LogicState& s, const char* option, int& e) {
             return std::strcmp(s.currentPlace, kPlaces[i].id) == 0;
         }
     }
+    // While the phone rings through, the dialled contact stands where a place would: an entry
+    // naming that contact is the answer of that person, at no known place (index 0).
+    if (option[0] && PlaceIndexOfId(s.currentPlace) == 0 && std::strcmp(option, s.currentPlace) == 0) {
+        e = 0;
+        return true;
+    }
     return false;
 }
 

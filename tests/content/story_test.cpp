@@ -89,10 +89,17 @@ std::vector<Statement> ReadBook(const std::string& path, std::vector<std::string
 // Slots hold role folders; a branch book goes on with the roles its parent had on stage.
 using Slots = std::array<std::string, 3>;
 
+// The game's pages a book may hand the screen to.
+const std::set<std::string> kPages = {"Calender", "Active", "Map", "Phone", "Album", "PunchBoard"};
+
+// The dialog box shows 92 bytes of a speech; the rest would be lost.
+constexpr size_t kSpeechBytes = 92;
+
 struct Walk {
     std::vector<std::string> faults;
     std::set<std::string> seen;
     std::set<std::string> unlocked;  // names given to #U rewards
+    std::set<std::string> marks;     // event marks given by #L rewards
 
     void check(const std::string& file, const std::string& what, const std::string& path) {
         if (!Exists(path)) faults.push_back(file + ": " + what + " not in the game folder: " + path);
@@ -126,6 +133,11 @@ struct Walk {
             // Empty branches are the compiler's filler for a step without a choice.
             if (c == "FblSetBranch" && !st.strings[1].empty()) branches.push_back(st.strings[1]);
             if (c == "FblAcceptReward" && s0.rfind("#U", 0) == 0) unlocked.insert(s0.substr(2));
+            if (c == "FblAcceptReward" && s0.rfind("#L", 0) == 0) marks.insert(s0.substr(2));
+            if (c == "FblAddCgToAlbum") check(file, "album picture", kGame + "/Data/Game/CG/" + s0);
+            if (c == "FblSwitchStuff" && !kPages.count(s0)) faults.push_back(file + ": no page " + s0);
+            if (c == "FblRoleSaid" && st.strings[0].size() > kSpeechBytes)
+                faults.push_back(file + ": a speech longer than the dialog box shows: " + st.strings[0]);
         }
         for (const std::string& target : branches) book(target, slots);
     }
@@ -144,6 +156,12 @@ TEST(Story, EveryBookTheGameCanNamePlaysAndNamesOnlyWhatExists) {
         walk.book(name.substr(0, name.size() - 5), {});
     }
     for (const std::string& f : walk.faults) ADD_FAILURE() << f;
+
+    // A scene waiting for an event that no book marks can never play.
+    for (const QM_IndexEntry& e : state.index) {
+        if (std::string(e.PerEvent) == kNobody) continue;
+        EXPECT_TRUE(walk.marks.count(e.PerEvent)) << e.bookName << " waits for " << e.PerEvent << ", which no book gives";
+    }
 
     // Every #U reward must find its row in a new game's collection.
     BuildDefaultCollection(state);
@@ -227,6 +245,124 @@ TEST(Story, TheSceneCheckerFindsNoErrorInTheDefaultBooks) {
 }
 #endif
 
+// ---- the time of day a scene speaks of ----
+
+// A GBK text holds a word when the word starts on a character of the text.
+bool HoldsWord(const std::string& text, const std::string& word) {
+    for (size_t i = 0; i + word.size() <= text.size(); i += (uint8_t)text[i] >= 0x81 ? 2 : 1)
+        if (text.compare(i, word.size(), word) == 0) return true;
+    return false;
+}
+
+// The periods of the index's Time condition, and the words and ground names that only some of them
+// guarantee: a scene may use one only when its Time is one of those periods.
+const char* const kPeriods[] = {"时段A(0~6)", "时段B(7~12)", "时段C(13~18)", "时段D(19~24)"};
+struct TimeWord {
+    const char* word;
+    const char* periods;  // letters of the periods that guarantee it; empty: none does
+};
+const TimeWord kTimeWords[] = {
+    {"早上", "B"}, {"上午", "B"}, {"早安", "B"}, {"早晨", "B"}, {"下午", "C"}, {"午后", "C"},
+    {"中午", ""},  {"傍晚", ""},  {"黄昏", ""},  {"夕阳", ""},  {"日落", ""},  {"晚霞满天", ""},
+    {"晚上", "D"}, {"今晚", "D"}, {"深夜", "A"}, {"凌晨", "A"}, {"半夜", "A"}, {"晚安", "AD"},
+    {"月亮", "AD"}, {"月光", "AD"}, {"星空", "AD"}, {"阳光", "BC"}, {"太阳", "BC"}, {"白天", "BC"},
+};
+const TimeWord kGroundWords[] = {{"_Day", "BC"}, {"_Night", "AD"}, {"_Evening", ""}};
+
+// The period letter of a Time condition; 0 for "随机", "无限制" and anything else.
+char PeriodOf(const std::string& time) {
+    for (int i = 0; i < 4; ++i)
+        if (time == kPeriods[i]) return (char)('A' + i);
+    return 0;
+}
+
+bool Allowed(const TimeWord& w, char period) { return period && std::strchr(w.periods, period); }
+
+struct SceneWords {
+    std::vector<std::string> texts, grounds;
+};
+
+// The texts and grounds of a book and of every book its branches lead to: a branch goes on at the
+// hour its parent started.
+void Gather(const std::string& name, SceneWords& out, std::set<std::string>& seen, std::vector<std::string>& faults) {
+    if (!seen.insert(name).second) return;
+    for (const Statement& st : ReadBook(kBooks + name + ".book", faults)) {
+        if (st.command == "FblRoleSaid") out.texts.push_back(st.strings[0]);
+        if (st.command == "FblSetGround") out.grounds.push_back(st.strings[0]);
+        if (st.command == "FblSetBranch" && !st.strings[1].empty()) Gather(st.strings[1], out, seen, faults);
+    }
+}
+
+// The rule checked on a few made-up scenes, so that the table cannot pass everything.
+TEST(StoryTime, WordsAndGroundsNeedAPeriodThatGuaranteesThem) {
+    const struct {
+        const char* time;
+        const char* text;
+        const char* ground;
+        bool fits;
+    } cases[] = {
+        {"时段B(7~12)", "早上的公园", "Park_01_Day.qig", true},
+        {"时段C(13~18)", "早上的公园", "Park_01_Day.qig", false},
+        {"时段C(13~18)", "傍晚的钟声", "Park_01_Day.qig", false},
+        {"时段D(19~24)", "晚上的海", "Park_01_Night.qig", true},
+        {"时段A(0~6)", "晚上的海", "Park_01_Night.qig", false},
+        {"时段A(0~6)", "深夜的海", "Park_01_Day.qig", false},
+        {"随机", "雾里的钟声", "Park_01_Fog.qig", true},
+        {"随机", "雾里的钟声", "Park_01_Night.qig", false},
+        {"无限制", "月光下", "Shop_01.qig", false},
+        {"时段D(19~24)", "雾中的月光", "Shop_01.qig", true},
+    };
+    for (const auto& c : cases) {
+        char period = PeriodOf(c.time);
+        bool fits = true;
+        for (const TimeWord& w : kTimeWords) fits &= !HoldsWord(c.text, w.word) || Allowed(w, period);
+        for (const TimeWord& w : kGroundWords) fits &= !HoldsWord(c.ground, w.word) || Allowed(w, period);
+        EXPECT_EQ(fits, c.fits) << c.time << " " << c.ground;
+    }
+}
+
+TEST(StoryTime, EveryScenesTextAndGroundFitItsTimeCondition) {
+    LogicState state;
+    ScanIndex(state, kBooks.c_str());
+    ASSERT_FALSE(state.index.empty());
+    std::vector<std::string> faults;
+    std::map<char, int> periods;
+    for (const QM_IndexEntry& e : state.index) {
+        std::string book = e.bookName;
+        char period = PeriodOf(e.Time);
+        ++periods[period];
+        SceneWords words;
+        std::set<std::string> seen;
+        Gather(book.substr(0, book.size() - 5), words, seen, faults);
+        for (const std::string& text : words.texts)
+            for (const TimeWord& w : kTimeWords)
+                if (HoldsWord(text, w.word) && !Allowed(w, period))
+                    faults.push_back(book + " (" + e.Time + ") speaks of " + w.word + ": " + text);
+        for (const std::string& ground : words.grounds)
+            for (const TimeWord& w : kGroundWords)
+                if (HoldsWord(ground, w.word) && !Allowed(w, period))
+                    faults.push_back(book + " (" + e.Time + ") shows " + ground);
+    }
+    // The places' own books play whenever nothing else does: at any hour.
+    for (const char* place : kOpenPlaces) {
+        SceneWords words;
+        std::set<std::string> seen;
+        Gather(place, words, seen, faults);
+        for (const std::string& text : words.texts)
+            for (const TimeWord& w : kTimeWords)
+                if (HoldsWord(text, w.word)) faults.push_back(std::string(place) + ".book speaks of " + w.word);
+        for (const std::string& ground : words.grounds)
+            for (const TimeWord& w : kGroundWords)
+                if (HoldsWord(ground, w.word)) faults.push_back(std::string(place) + ".book shows " + ground);
+    }
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+    // Each period and the random draw have scenes of their own.
+    for (char p : {'A', 'B', 'C', 'D'}) EXPECT_GT(periods[p], 0) << "no scene in period " << p;
+    int random = 0;
+    for (const QM_IndexEntry& e : state.index) random += std::string(e.Time) == "随机";
+    EXPECT_GT(random, 0);
+}
+
 // ---- storyc: the plain-text scenes the story is written in ----
 
 struct StorycRun {
@@ -283,6 +419,22 @@ TEST(Storyc, SoundsPicturesAndChoicesLastOneStepPlacesAndMusicStay) {
     EXPECT_EQ(middle, 2);
 }
 
+// What the tool's steps cannot hold goes right before the speech of its step; a branch's book has
+// no index and no once-only mark.
+TEST(Storyc, AlbumAndPageSwitchStandBeforeTheirStepsSpeech) {
+    StorycRun run = RunStoryc("Extra", "index none\nground G.qig\nsay 一\nalbum A.qig\nswitch PunchBoard\nsay 二\nsay 三\n");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_FALSE(run.idx);
+    for (const std::string& f : run.faults) ADD_FAILURE() << f;
+    std::vector<std::string> order;
+    for (const Statement& st : run.book)
+        if (st.command == "FblAddCgToAlbum" || st.command == "FblSwitchStuff" || st.command == "FblRoleSaid")
+            order.push_back(st.command + " " + st.strings[0]);
+    EXPECT_EQ(order, (std::vector<std::string>{"FblRoleSaid 一", "FblAddCgToAlbum A.qig", "FblSwitchStuff PunchBoard",
+                                               "FblRoleSaid 二", "FblRoleSaid 三"}));
+    EXPECT_TRUE(Args(run.book, "FblAcceptReward").empty());
+}
+
 TEST(Storyc, RefusesScenesTheGameWouldPlayWrongly) {
     const struct {
         const char* why;
@@ -295,6 +447,9 @@ TEST(Storyc, RefusesScenesTheGameWouldPlayWrongly) {
         {"branch after the last step", "say 一\nbranch a A\n"},
         {"nothing said", "ground G.qig\n"},
         {"target too long for the scene player", "branch a ABCDEFGHIJKLMNOPQRSTUVWXYZ0123\nsay 一\n"},
+        {"album after the last step", "say 一\nalbum A.qig\n"},
+        {"switch without a page", "switch\nsay 一\n"},
+        {"index other than none", "index some\nsay 一\n"},
     };
     for (const auto& c : cases) {
         StorycRun run = RunStoryc("Bad", c.source);

@@ -160,6 +160,19 @@ bool MoodFor(const std::string& name, Mood& out) {
     else if (name == "tenderness")
         out = {70, 63, false, {{51, 0}, {48, 1}, {44, 0}, {46, 0}, {51, 0}, {48, 1}, {44, 0}, {46, 0}},
                Mood::StringPad, Mood::StringLead, 17};
+    // The heroines' themes.
+    else if (name == "peach")  // 孟小桃: a bouncing music box over a bright piano
+        out = {112, 72, false, {{48, 0}, {57, 1}, {53, 0}, {55, 0}, {48, 0}, {57, 1}, {50, 1}, {55, 0}},
+               Mood::PianoArp, Mood::BoxLead, 23};
+    else if (name == "circuit")  // 夏蓝: a steady low pulse, a clear piano line
+        out = {84, 64, true, {{52, 1}, {48, 0}, {55, 0}, {50, 0}, {52, 1}, {48, 0}, {50, 0}, {47, 0}},
+               Mood::PulseLow, Mood::PianoLead, 29};
+    else if (name == "canvas")  // Emily: light and wide, strings under a skipping piano
+        out = {104, 67, false, {{55, 0}, {52, 1}, {48, 0}, {50, 0}, {55, 0}, {52, 1}, {48, 0}, {50, 0}},
+               Mood::StringPad, Mood::PianoLead, 31};
+    else if (name == "starlight")  // 小魔女: a music box in a minor key, slow and curious
+        out = {76, 69, true, {{45, 1}, {50, 1}, {41, 0}, {52, 0}, {45, 1}, {50, 1}, {43, 0}, {52, 0}},
+               Mood::BoxArp, Mood::BoxLead, 37};
     else return false;
     return true;
 }
@@ -200,7 +213,7 @@ void MusicLoop(Params& p, Samples& s) {
     Mood mood;
     std::string name = p.str("mood");
     if (!MoodFor(name, mood)) {
-        p.error("mood=" + name + " is not morning, day, evening, night, tension or tenderness");
+        p.error("mood=" + name + " is not morning, day, evening, night, tension, tenderness, peach, circuit, canvas or starlight");
         mood = {80, 60, false, {{48, 0}}, Mood::PianoArp, Mood::PianoLead, 1};
     }
     const double beat = 60.0 / mood.bpm, bar = 4 * beat;

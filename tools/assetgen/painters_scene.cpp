@@ -1081,14 +1081,50 @@ void AugurScene(cairo_t* cr, double W, double H) {
     cairo_stroke(cr);
 }
 
-//   place=park|dizziness|phone|coffeeshop|techpark|flat|shop|augur time=day|evening|night
+// A window onto the sky, for the indoor places whose grounds tell day from night.
+void SkyWindow(cairo_t* cr, double x, double y, double w, double h, const Daylight& l, const Colour& frame) {
+    cairo_save(cr);
+    RoundedRect(cr, x, y, w, h, 4);
+    cairo_clip(cr);
+    cairo_translate(cr, x, y);
+    Sky(cr, w, h, l, 23);
+    if (l.lampsLit) Glow(cr, w * 0.7, h * 0.9, w * 0.5, h * 0.3, Hex(0xFFD58A), 0.25);
+    cairo_restore(cr);
+    RoundedRect(cr, x + 0.5, y + 0.5, w - 1, h - 1, 4);
+    cairo_set_line_width(cr, 3);
+    SetColour(cr, frame);
+    cairo_stroke(cr);
+    cairo_move_to(cr, x + w / 2, y);
+    cairo_line_to(cr, x + w / 2, y + h);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+}
+
+// Mist so thick that neither sun nor moon shows: the town at an hour nobody can tell.
+void ThickMist(cairo_t* cr, double W, double H) {
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, H);
+    cairo_pattern_add_color_stop_rgba(g, 0, 0.91, 0.93, 0.97, 0.93);
+    cairo_pattern_add_color_stop_rgba(g, 0.45, 0.90, 0.92, 0.96, 0.62);
+    cairo_pattern_add_color_stop_rgba(g, 1, 0.93, 0.94, 0.97, 0.78);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+    Scatter r(41);
+    for (int i = 0; i < 9; ++i) Cloud(cr, r.in(0, W), r.in(H * 0.25, H * 0.9), r.in(1.2, 2.2), Hex(0xF4F6FA), 0.5);
+}
+
+//   place=park|dizziness|phone|coffeeshop|techpark|flat|shop|augur time=day|evening|night|fog
+//   (shop and augur: day or night through a window, or none: a room with no view)
 void paintSceneGround(PaintJob& job) {
     Params& p = job.params;
     cairo_t* cr = job.cr;
     std::string place = p.str("place");
     const double W = job.width, H = job.height;
     bool timed = place == "park" || place == "coffeeshop" || place == "techpark" || place == "flat";
-    Daylight l = LightFor(timed ? p.str("time", "day") : "day", p);
+    bool windowed = place == "shop" || place == "augur";
+    std::string time = timed || windowed ? p.str("time", timed ? "day" : "") : "";
+    bool fog = time == "fog";
+    Daylight l = LightFor(fog || time.empty() ? "day" : time, p);
     if (place == "park") ParkScene(cr, W, H, l);
     else if (place == "dizziness") DizzinessScene(cr, W, H);
     else if (place == "phone") PhoneScene(cr, W, H);
@@ -1098,6 +1134,21 @@ void paintSceneGround(PaintJob& job) {
     else if (place == "shop") ShopScene(cr, W, H);
     else if (place == "augur") AugurScene(cr, W, H);
     else p.error("place=" + place + " is no scene this painter knows");
+    if (fog && timed) ThickMist(cr, W, H);
+    if (windowed && !time.empty()) {
+        if (fog) p.error("time=fog is for the places seen from outside");
+        if (place == "shop") {
+            // The glass front beside the aisles; at night the room's own light looks harder.
+            SkyWindow(cr, 18, 70, 120, 86, l, Hex(0x9AA6B8));
+            if (time == "night") {
+                SetColour(cr, Hex(0x1E2A4A), 0.18);
+                cairo_paint(cr);
+            }
+        } else {
+            // The tent's flap tied open on the street.
+            SkyWindow(cr, W - 112, 44, 84, 104, l, Hex(0xE3B04B));
+        }
+    }
 }
 
 }  // namespace

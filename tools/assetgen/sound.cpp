@@ -121,6 +121,109 @@ void ringback(Params& p, Samples& s) {
     normalise(s, p.num("gain", 0.3));
 }
 
+
+// Rain: a bed of soft filtered noise with many small drops ticking on a roof or an umbrella.
+void rain(Params& p, Samples& s) {
+    double ms = p.num("ms", 4000), drops = p.num("drops", 40);  // drops per second
+    resize(s, ms);
+    Noise noise;
+    double lp = 0, hp = 0;
+    for (size_t i = 0; i < s.data.size(); ++i) {
+        double n = noise.next();
+        lp += 0.25 * (n - lp);
+        hp = n - lp;  // the hiss above the bed
+        s.data[i] = (float)(0.5 * lp + 0.12 * hp);
+    }
+    size_t count = (size_t)(drops * ms / 1000);
+    for (size_t k = 0; k < count; ++k) {
+        size_t at = (size_t)((noise.next() * 0.5 + 0.5) * (double)(s.data.size() - 1));
+        double f = 1800 + 1600 * (noise.next() * 0.5 + 0.5), level = 0.3 + 0.4 * (noise.next() * 0.5 + 0.5);
+        for (size_t i = at; i < s.data.size(); ++i) {
+            double t = (double)(i - at) / s.rate;
+            if (t > 0.03) break;
+            s.data[i] += (float)(level * std::exp(-t * 220) * std::sin(kTau * f * t));
+        }
+    }
+    fadeEnds(s, 300);
+    normalise(s, p.num("gain", 0.35));
+}
+
+// Waves: low noise swelling and falling back a few times, each wave breaking into a hiss.
+void waves(Params& p, Samples& s) {
+    double ms = p.num("ms", 6000), period = p.num("period_ms", 3000) / 1000.0;
+    resize(s, ms);
+    Noise noise;
+    double lp = 0, lp2 = 0;
+    for (size_t i = 0; i < s.data.size(); ++i) {
+        double t = (double)i / s.rate;
+        double phase = std::fmod(t, period) / period;
+        double swell = std::pow(std::sin((kTau / 2) * phase), 2);  // rise and fall of one wave
+        double n = noise.next();
+        lp += 0.03 * (n - lp);
+        lp2 += 0.3 * (n - lp2);
+        double crest = phase > 0.35 && phase < 0.7 ? std::sin((kTau / 2) * (phase - 0.35) / 0.35) : 0;
+        s.data[i] = (float)(swell * 3.0 * lp + 0.25 * crest * lp2);
+    }
+    fadeEnds(s, 400);
+    normalise(s, p.num("gain", 0.35));
+}
+
+// A cafe: a murmur of voices (noise shaped by slow syllable envelopes) and now and then a cup
+// set down on its saucer.
+void cafe(Params& p, Samples& s) {
+    double ms = p.num("ms", 5000), cups = p.num("cups", 3);
+    resize(s, ms);
+    Noise noise;
+    double bp1 = 0, bp2 = 0;
+    for (size_t i = 0; i < s.data.size(); ++i) {
+        double t = (double)i / s.rate;
+        double talk = 0.55 + 0.25 * std::sin(kTau * 3.1 * t) * std::sin(kTau * 0.7 * t) + 0.2 * std::sin(kTau * 4.3 * t + 1);
+        double n = noise.next();
+        bp1 += 0.08 * (n - bp1);
+        bp2 += 0.08 * (bp1 - bp2);
+        s.data[i] = (float)(talk * 4.0 * (bp1 - bp2));
+    }
+    for (int k = 0; k < (int)cups; ++k) {
+        size_t at = (size_t)(s.data.size() * (0.15 + 0.7 * k / std::max(1.0, cups - 1 + 0.001)));
+        if (at >= s.data.size()) continue;
+        for (size_t i = at; i < s.data.size(); ++i) {
+            double t = (double)(i - at) / s.rate;
+            if (t > 0.4) break;
+            double e = std::exp(-t * 18);
+            s.data[i] += (float)(0.5 * e * (std::sin(kTau * 2350 * t) + 0.6 * std::sin(kTau * 3710 * t) + 0.3 * std::sin(kTau * 5200 * t)));
+        }
+    }
+    fadeEnds(s, 250);
+    normalise(s, p.num("gain", 0.3));
+}
+
+// A wooden door: the latch's click, a short creak sliding up and the soft thud as it closes.
+void door(Params& p, Samples& s) {
+    double ms = p.num("ms", 1200);
+    resize(s, ms);
+    Noise noise;
+    double phase = 0, lp = 0;
+    for (size_t i = 0; i < s.data.size(); ++i) {
+        double t = (double)i / s.rate;
+        double v = 0;
+        if (t < 0.01) v += noise.next() * (1 - t / 0.01) * 0.6;  // latch
+        if (t > 0.05 && t < 0.6) {  // creak: a rough tone rising in pitch
+            double u = (t - 0.05) / 0.55;
+            phase += kTau * (210 + 160 * u) / s.rate;
+            double rough = std::sin(phase) > 0.3 ? 1.0 : -0.4;
+            v += 0.25 * std::sin((kTau / 2) * u) * rough * (0.7 + 0.3 * noise.next());
+        }
+        if (t > 0.75) {  // thud
+            double u = t - 0.75;
+            lp += 0.1 * (noise.next() - lp);
+            v += std::exp(-u * 22) * (std::sin(kTau * 70 * u) + 1.5 * lp);
+        }
+        s.data[i] = (float)v;
+    }
+    fadeEnds(s, 8);
+    normalise(s, p.num("gain", 0.4));
+}
+
 using Recipe = std::function<void(Params&, Samples&)>;
 
 const std::map<std::string, Recipe>& recipes() {
@@ -129,6 +232,8 @@ const std::map<std::string, Recipe>& recipes() {
         {"key_tone", keyTone},     {"ringback", ringback},
         {"music", MusicLoop},      {"door_bell", DoorBell},   {"bell_tower", BellTower},
         {"phone_vibrate", PhoneVibrate}, {"sparkle", Sparkle},
+        {"rain", rain},            {"waves", waves},          {"cafe", cafe},
+        {"door", door},
     };
     return table;
 }

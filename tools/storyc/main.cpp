@@ -8,7 +8,12 @@
 //   reward TEXT                                      one reward, in order
 //   ground, music, left, middle, right, name, speaker  kept from step to step
 //   se, cg, branch CAPTION TARGET (up to three)       only for the next step
+//   album NAME, switch PAGE                           only for the next step: the picture noted in the
+//                                                     album's list, the page handed the screen before
+//                                                     the step speaks (the book goes on there on return)
 //   say TEXT                                          ends a step with its spoken text
+//   index none                                        a book reached only by branches: no trigger index
+//                                                     and no once-only mark
 #include "qs_compiler.h"
 #include "qs_files.h"
 #include "qm_file.h"
@@ -28,12 +33,15 @@ constexpr size_t kMaxBookName = 33;
 
 struct Step {
     std::string slots[kStepSlots];
+    // Statements the tool's steps cannot hold, written just before the step's speech.
+    std::vector<std::string> extra;
 };
 
 struct Scene {
     std::string conditions[kConditionSlots];
     std::vector<std::string> rewards;
     std::vector<Step> steps;
+    bool bookOnly = false;
 };
 
 bool Parse(const std::string& file, const std::vector<uint8_t>& bytes, Scene& scene) {
@@ -86,9 +94,17 @@ bool Parse(const std::string& file, const std::vector<uint8_t>& bytes, Scene& sc
             current.slots[kStepBranchA + branches] = value.substr(0, split);
             current.slots[kStepBranchATarget + branches] = target;
             ++branches;
+        } else if (key == "album" || key == "switch") {
+            if (value.empty()) return fail(key + " needs a name");
+            current.extra.push_back(std::string(key == "album" ? "#FblAddCgToAlbum \"" : "#FblSwitchStuff \"") +
+                                    value + "\";\n");
+        } else if (key == "index") {
+            if (value != "none") return fail("index takes only none");
+            scene.bookOnly = true;
         } else if (key == "say") {
             current.slots[kStepText] = value;
             scene.steps.push_back(current);
+            current.extra.clear();
             current.slots[kStepSe] = "NONE";
             current.slots[kStepCG].clear();
             for (int b = 0; b < 3; ++b) {
@@ -104,11 +120,38 @@ bool Parse(const std::string& file, const std::vector<uint8_t>& bytes, Scene& sc
         printError(file + ": no step says anything");
         return false;
     }
-    if (branches) {
-        printError(file + ": branches after the last step");
+    if (branches || !current.extra.empty()) {
+        printError(file + ": branches, album or switch after the last step");
         return false;
     }
     return true;
+}
+
+// Puts each step's extra statements in front of its speech: the compiled book is a run of
+// zero-terminated fragments, and every step ends in exactly one "#FblRoleSaid" fragment.
+bool AddExtras(const std::string& path, const Scene& scene) {
+    bool any = false;
+    for (const Step& st : scene.steps) any |= !st.extra.empty();
+    if (!any) return true;
+    std::vector<uint8_t> bytes;
+    if (!QM_File::readAll(path.c_str(), bytes)) return false;
+    std::string out;
+    size_t step = 0;
+    const std::string said = "#FblRoleSaid ";
+    for (size_t at = 0; at < bytes.size();) {
+        size_t end = at;
+        while (end < bytes.size() && bytes[end]) ++end;
+        std::string fragment(bytes.begin() + (long)at, bytes.begin() + (long)end);
+        if (fragment.compare(0, said.size(), said) == 0 && step < scene.steps.size()) {
+            for (const std::string& x : scene.steps[step].extra) out += x + '\0';
+            ++step;
+        }
+        out += fragment;
+        if (end < bytes.size()) out += '\0';
+        at = end + 1;
+    }
+    QM_File f = QM_File::create(path.c_str());
+    return f.ok() && f.write(out.data(), (uint32_t)out.size()) && f.close();
 }
 
 }  // namespace
@@ -144,6 +187,8 @@ int main(int argc, char** argv) {
         printError("the book name of " + source + " is empty or too long");
         return 1;
     }
+    // A branch's book is never chosen by the index, so nothing needs to mark it played.
+    if (scene.bookOnly) scene.conditions[kConditionSlots - 1] = "无次数限制";
     for (int i = 0; i < kConditionSlots; ++i) vac.Set(conditions, i, scene.conditions[i].c_str());
     if (!scene.rewards.empty()) {
         VacHandle r = vac.Create(kResultRecord, (int32_t)scene.rewards.size());
@@ -165,6 +210,11 @@ int main(int argc, char** argv) {
     BuildPlayBook compiler(p);
     compiler.setTargetPath(folder.empty() ? base : folder + "\\" + base);
     char path[1024] = {};
-    if (compiler.CheckPath(path) || compiler.BuildTicket(path) || compiler.BuildContent(path)) return 1;
+    if (compiler.CheckPath(path) || (!scene.bookOnly && compiler.BuildTicket(path)) || compiler.BuildContent(path))
+        return 1;
+    if (!AddExtras(WithExtension(path, ".book"), scene)) {
+        printError("cannot add the extra statements to the book of " + source);
+        return 1;
+    }
     return 0;
 }

@@ -58,6 +58,8 @@ struct QwDriver {
     void (*textDrawn)(const char* gbkText, int length, const RECT* screenRect, COLORREF colour, UINT format);
     // Another thread posted a message: a waiting driver should return from waitForInput.
     void (*wake)();
+    // A top-level window's icon may have changed (qw_window_icon gives it).
+    void (*windowIconChanged)(HWND hwnd);
 };
 
 // Installs the driver (once, before WinMain); the core keeps the pointer.
@@ -80,6 +82,9 @@ void qw_input_char(BYTE ch);
 void qw_input_wheel(int delta, int screenX, int screenY);
 // Posts the tray icon's callback message as a click on it would (WM_LBUTTONUP, WM_LBUTTONDBLCLK...).
 bool qw_input_tray(UINT mouseMessage);
+// True when a person could give the program input at all: a visible, enabled top-level
+// window that is not minimized, or a tray icon.
+bool qw_input_possible();
 // True when the thread's queue holds posted messages, WM_QUIT or input not yet taken.
 bool qw_input_pending();
 // True when some visible window has an update region (a WM_PAINT would be made).

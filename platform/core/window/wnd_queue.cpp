@@ -512,9 +512,12 @@ BOOL WINAPI PostMessageA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 BOOL WINAPI PostThreadMessageA(DWORD, UINT msg, WPARAM wp, LPARAM lp) { return PostMessageA(nullptr, msg, wp, lp); }
 
 void WINAPI PostQuitMessage(int code) {
-    std::lock_guard<std::mutex> l(g_postLock);
-    g_quitPending = true;
-    g_quitCode = code;
+    {
+        std::lock_guard<std::mutex> l(g_postLock);
+        g_quitPending = true;
+        g_quitCode = code;
+    }
+    if (qw_driver() && qw_driver()->wake) qw_driver()->wake();
 }
 
 BOOL WINAPI PeekMessageA(LPMSG m, HWND h, UINT lo, UINT hi, UINT flags) {
@@ -615,6 +618,7 @@ UINT_PTR WINAPI SetTimer(HWND h, UINT_PTR id, UINT elapse, TIMERPROC proc) {
             t.elapse = elapse;
             t.due = dueAt;
             t.proc = proc;
+            if (qw_driver() && qw_driver()->wake) qw_driver()->wake();
             return h ? (id ? id : 1) : id;
         }
     }
@@ -624,6 +628,8 @@ UINT_PTR WINAPI SetTimer(HWND h, UINT_PTR id, UINT elapse, TIMERPROC proc) {
         if (g_nextThreadTimer > 0x7FFF) g_nextThreadTimer = 1;
     }
     g_timers.push_back(Timer{h, id, elapse, dueAt, proc});
+    // A loop already waiting took its timeout before this timer existed.
+    if (qw_driver() && qw_driver()->wake) qw_driver()->wake();
     return h ? (id ? id : 1) : id;
 }
 

@@ -180,6 +180,7 @@ void DestroyObject(const char* name);
 
 // ---- File choosers ----
 // Owned by the main window object (none before it exists); `out` takes up to 199 bytes;
-// the current directory is restored afterwards. True when the user confirmed.
-bool ChooseOpenFile(DWORD flags, const char* filter, char* out);
-bool ChooseSaveFile(DWORD flags, const char* filter, char* out);
+// the current directory is restored afterwards. True when the user confirmed. `initialDir`
+// (null: none) is the folder the chooser opens in.
+bool ChooseOpenFile(DWORD flags, const char* filter, char* out, const char* initialDir = nullptr);
+bool ChooseSaveFile(DWORD flags, const char* filter, char* out, const char* initialDir = nullptr);

@@ -85,6 +85,9 @@ const char* EventName(ObjectKind kind, WORD code) {
         return nullptr;
     case ObjectKind::Button:
         return code == BN_CLICKED ? "OnClick" : nullptr;
+    case ObjectKind::Edit:
+        // Edits report each change of their text, so a count can follow the typing.
+        return code == EN_CHANGE ? "OnUpdate" : nullptr;
     default:
         return nullptr;
     }
@@ -374,6 +377,16 @@ LRESULT CALLBACK MessageRouter(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         OnDestroy(hwnd, self);
         return 0;
     }
+    // Before the close box destroys the window, its object may keep it (result 1), for
+    // instance while the writer decides about unsaved work.
+    if (self && msg == WM_CLOSE) {
+        WindowObject* saved = State().current;
+        State().current = self;
+        int r = TheDispatcher().Dispatch(self->name, "OnQueryClose");
+        if (State().registry.Contains(saved)) State().current = saved;
+        else State().current = State().root;
+        if (r == kCallStop) return 0;
+    }
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
@@ -541,7 +554,7 @@ void DestroyObject(const char* name) {
 
 namespace {
 
-bool Choose(bool save, DWORD flags, const char* filter, char* out) {
+bool Choose(bool save, DWORD flags, const char* filter, char* out, const char* initialDir) {
     char cwd[MAX_PATH * 4];
     DWORD n = GetCurrentDirectoryA(sizeof cwd, cwd);
     out[0] = 0;
@@ -555,6 +568,7 @@ bool Choose(bool save, DWORD flags, const char* filter, char* out) {
     ofn.lpstrFile = out;
     ofn.nMaxFile = 200;
     ofn.Flags = flags;
+    ofn.lpstrInitialDir = initialDir && *initialDir ? initialDir : nullptr;
     BOOL ok = save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
     if (n > 0 && n < sizeof cwd) SetCurrentDirectoryA(cwd);
     // A refused answer (a path too long for the buffer) may leave a size in the buffer.
@@ -565,5 +579,9 @@ bool Choose(bool save, DWORD flags, const char* filter, char* out) {
 
 }  // namespace
 
-bool ChooseOpenFile(DWORD flags, const char* filter, char* out) { return Choose(false, flags, filter, out); }
-bool ChooseSaveFile(DWORD flags, const char* filter, char* out) { return Choose(true, flags, filter, out); }
+bool ChooseOpenFile(DWORD flags, const char* filter, char* out, const char* initialDir) {
+    return Choose(false, flags, filter, out, initialDir);
+}
+bool ChooseSaveFile(DWORD flags, const char* filter, char* out, const char* initialDir) {
+    return Choose(true, flags, filter, out, initialDir);
+}

@@ -73,6 +73,34 @@ void Project::Reset() {
     host_.ResetContent();
     nextStep_ = 0;
     currentFile_.clear();
+    savedImage_ = FileImage();
+}
+
+std::string Project::FileImage() {
+    std::string out;
+    auto put = [&out](const char* text) { out.append(text).push_back('\0'); };
+    auto record = [&](const char* name) {
+        int32_t count = vac_.Count(name);
+        put(std::to_string(count).c_str());
+        VacHandle h = vac_.Find(name);
+        for (int32_t i = 0; i < count; ++i) {
+            char text[kVacSlotSize] = {};
+            vac_.Get(h, i, text);
+            put(text);
+        }
+    };
+    put(kProjectMagic);
+    record(kConditionRecord);
+    record(kResultRecord);
+    int n = host_.ListGetCount();
+    put(std::to_string(n).c_str());
+    for (int i = 0; i < n; ++i) {
+        char name[1024] = {};
+        host_.ListGetItemText(i, name);
+        put(name);
+        record(name);
+    }
+    return out;
 }
 
 bool Project::DumpVac(const char* name, HANDLE file) {
@@ -106,18 +134,9 @@ void Project::ImportVac(const char* name, HANDLE file) {
 }
 
 bool Project::write(HANDLE file) {
-    bool ok = WriteText(file, kProjectMagic);
-    ok = DumpVac(kConditionRecord, file) && ok;
-    ok = DumpVac(kResultRecord, file) && ok;
-    int n = host_.ListGetCount();
-    ok = WriteText(file, std::to_string(n).c_str()) && ok;
-    for (int i = 0; i < n && ok; ++i) {
-        char name[1024] = {};
-        host_.ListGetItemText(i, name);
-        ok = WriteText(file, name) && ok;
-        ok = DumpVac(name, file) && ok;
-    }
-    return ok;
+    std::string bytes = FileImage();
+    DWORD put = 0;
+    return WriteFile(file, bytes.data(), (DWORD)bytes.size(), &put, nullptr) && put == bytes.size();
 }
 
 bool Project::Save(const char* path) {
@@ -129,6 +148,7 @@ bool Project::Save(const char* path) {
         return false;
     }
     currentFile_ = target;
+    savedImage_ = FileImage();
     return true;
 }
 
@@ -175,6 +195,7 @@ bool Project::Load(const char* path) {
         host_.ListAddItem(name.c_str());
     }
     nextStep_ = (int32_t)loaded.size();
+    savedImage_ = FileImage();
     return true;
 }
 

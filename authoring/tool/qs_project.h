@@ -112,6 +112,11 @@ public:
     int32_t nextStepNumber() const { return nextStep_; }
     void setNextStepNumber(int32_t n) { nextStep_ = n; }
 
+    // The bytes Save would write now.
+    std::string FileImage();
+    // Whether the project differs from what was last saved, loaded or reset.
+    bool Modified() { return FileImage() != savedImage_; }
+
     const std::string& currentFile() const { return currentFile_; }
     ProjectHost& host() { return host_; }
     Vac& vac() { return vac_; }
@@ -123,5 +128,6 @@ private:
     ProjectHost& host_;
     Vac& vac_;
     std::string currentFile_;
+    std::string savedImage_;
     int32_t nextStep_ = 0;
 };

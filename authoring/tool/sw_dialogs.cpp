@@ -4,6 +4,8 @@
 
 #include "qs_files.h"
 
+#include <qm_logic.h>
+
 #include <cstring>
 #include <string>
 
@@ -62,6 +64,37 @@ const std::vector<ConditionSelector>& ConditionSelectors() {
 }
 
 const ControlSpec kSaveCondition = {"SaveCondition", "Button", "保存", 308, 287, 78, 28, kButtonStyle};
+
+// What each condition selector holds, beside it.
+const ControlSpec kConditionLabels[] = {
+    {"TimeConditionLabel", "Static", "时段", 315, 27, 70, 21, SS_SIMPLE | WS_CHILD},
+    {"OptionConditionLabel", "Static", "地点", 315, 71, 70, 21, SS_SIMPLE | WS_CHILD},
+    {"ActorConditionLabel", "Static", "人物", 315, 115, 70, 21, SS_SIMPLE | WS_CHILD},
+    {"PerEventConditionLabel", "Static", "前置事件", 315, 159, 70, 21, SS_SIMPLE | WS_CHILD},
+    {"ImpressionConditionLabel", "Static", "称号", 315, 203, 70, 21, SS_SIMPLE | WS_CHILD},
+    {"FlagConditionLabel", "Static", "次数", 315, 247, 70, 21, SS_SIMPLE | WS_CHILD},
+};
+
+// The reward forms the game knows: a contact per character, an unlock per collection row
+// and an event mark per book.
+std::vector<std::string> RewardChoices() {
+    std::vector<std::string> out;
+    for (int i = 1; i <= kCharacterCount; ++i) out.push_back(std::string("#C") + kCharacterNames[i]);
+    LogicState rows;
+    BuildDefaultCollection(rows);
+    for (const QM_CollectionRow& row : rows.collection) out.push_back(std::string("#U") + row.name);
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA("Data\\Game\\Books\\*.book", &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+            fd.cFileName[sizeof fd.cFileName - 1] = 0;
+            out.push_back(std::string("#L") + fd.cFileName);
+        } while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+    return out;
+}
 
 Method Do(const char* name, std::function<int()> f) {
     return Method{name, [f](CallArgs*) { return f(); }};
@@ -129,6 +162,8 @@ void DefineSettingDialog(Dispatcher& d) {
                                        vac.Get(h, i, text);
                                        ListAddItem("ItemList", text);
                                    }
+                                   // Offered, while any other text may still be typed.
+                                   for (const std::string& r : RewardChoices()) ComboAddItem("NewItemSelector", r.c_str());
                                    return kCallGoOn;
                                }),
                             Do("OnSave", [] {
@@ -184,6 +219,7 @@ void DefineConditionDialog(Dispatcher& d) {
                               Do("AddSubControls", [] {
                                   for (const ConditionSelector& s : ConditionSelectors()) Start(s.layout.name);
                                   Start(kSaveCondition.name);
+                                  for (const ControlSpec& l : kConditionLabels) Start(l.name);
                                   CallArgs a;
                                   a.args[0] = ToolProject().vac().Find(kConditionRecord);
                                   for (const ConditionSelector& s : ConditionSelectors())
@@ -202,6 +238,7 @@ void DefineConditionDialog(Dispatcher& d) {
                                                               return kCallGoOn;
                                                           }}});
     }
+    for (const ControlSpec& l : kConditionLabels) d.Define(l.name, {ControlInit(l)});
     d.Define(kSaveCondition.name, {ControlInit(kSaveCondition), Do("OnClick", [] {
                                        VacHandle h = ConditionRecord();
                                        for (const ConditionSelector& s : ConditionSelectors()) {

@@ -2,9 +2,11 @@
 // and the filling of the choice lists from the game's data folders.
 #include "sw_tool.h"
 
+#include "qs_checker.h"
 #include "qs_files.h"
 
 #include <qm_file.h>
+#include <qm_scene_commands.h>
 
 #include <cstring>
 #include <string>
@@ -38,6 +40,10 @@ constexpr DWORD kLineEditStyle = ES_AUTOHSCROLL | ES_OEMCONVERT | WS_CHILD | WS_
 constexpr DWORD kButtonStyle = WS_CHILD | WS_BORDER;
 constexpr DWORD kLabelStyle = SS_SIMPLE | WS_CHILD;
 constexpr int kContentLimit = 92;  // 46 Chinese characters
+// The label column beside the Parts' right-hand labels; the window is widened for it.
+constexpr int kLabelColumn = 697;
+constexpr int kLabelWidth = 110;
+constexpr int kMainWidth = 693 + kLabelWidth + 12;
 
 // The main window's children in creation order (the menu comes first, on its own).
 const ControlSpec kMainControls[] = {
@@ -69,6 +75,13 @@ const ControlSpec kMainControls[] = {
     {"TextBranchA", "Static", "分支选项A", 607, 146, 80, 21, kLabelStyle},
     {"TextBranchB", "Static", "分支选项B", 607, 181, 80, 21, kLabelStyle},
     {"TextBranchC", "Static", "分支选项C", 607, 217, 80, 21, kLabelStyle},
+    // What each unlabelled control edits, in a column of its own to the right.
+    {"LabelBranchA", "Static", "分支文字/目标", kLabelColumn, 146, kLabelWidth, 21, kLabelStyle},
+    {"LabelBranchB", "Static", "分支文字/目标", kLabelColumn, 181, kLabelWidth, 21, kLabelStyle},
+    {"LabelBranchC", "Static", "分支文字/目标", kLabelColumn, 217, kLabelWidth, 21, kLabelStyle},
+    {"LabelActors", "Static", "演员左/中/右", kLabelColumn, 247, kLabelWidth, 21, kLabelStyle},
+    {"LabelSpeaker", "Static", "说话者/位置", kLabelColumn, 283, kLabelWidth, 21, kLabelStyle},
+    {"ContentCounter", "Static", "台词 0/92", kLabelColumn, 316, kLabelWidth, 21, kLabelStyle},
 };
 
 // Texts of the editor controls after a reset, in the order of kEditorControls.
@@ -78,21 +91,92 @@ const char* const kActorSelectors[3] = {"LeftActorSelector", "MiddleActorSelecto
 
 int g_dropDownHeight = kStartupDropDownHeight;
 
-// The step list of the project is the list box `ContentList`.
+// Names of the steps, in list order: `ContentList` shows each as its number and the first
+// words of its text, while the project works with the names.
+std::vector<std::string> g_stepNames;
+
+std::string StepCaption(const std::string& name) {
+    char text[kVacSlotSize] = "";
+    Vac& vac = ToolProject().vac();
+    vac.Get(vac.Find(name.c_str()), kStepText, text);
+    std::string words;
+    int32_t n = (int32_t)strlen(text);
+    // At most 16 bytes, never half a character; line breaks read as blanks.
+    int32_t keep = 0;
+    while (keep < n) {
+        int32_t step = ((uint8_t)text[keep] >= 0x81 && (uint8_t)text[keep] <= 0xFE && keep + 1 < n) ? 2 : 1;
+        if (keep + step > 16) break;
+        keep += step;
+    }
+    for (int32_t i = 0; i < keep; ++i) words += (text[i] == '\r' || text[i] == '\n') ? ' ' : text[i];
+    if (keep < n) words += "…";
+    return words.empty() ? name : name + " · " + words;
+}
+
+void InsertStep(int position, const std::string& name) {
+    if (position < 0 || position > (int)g_stepNames.size()) position = (int)g_stepNames.size();
+    g_stepNames.insert(g_stepNames.begin() + position, name);
+    ListInsertItem("ContentList", position, StepCaption(name).c_str());
+}
+
+void DeleteStep(int index) {
+    if (index < 0 || index >= (int)g_stepNames.size()) return;
+    g_stepNames.erase(g_stepNames.begin() + index);
+    ListDeleteItem("ContentList", index);
+}
+
+// The item of step `index` shows its text as stored now.
+void RefreshCaption(int index) {
+    if (index < 0 || index >= (int)g_stepNames.size()) return;
+    int sel = ListGetSelection("ContentList");
+    ListDeleteItem("ContentList", index);
+    ListInsertItem("ContentList", index, StepCaption(g_stepNames[(size_t)index]).c_str());
+    ListSetSelection("ContentList", sel);
+}
+
+std::string CurrentFolder() {
+    char cwd[kRunBufferSize] = "";
+    DWORD n = GetCurrentDirectoryA(sizeof cwd, cwd);
+    return n > 0 && n < sizeof cwd ? std::string(cwd) : std::string();
+}
+
+std::string g_projectFolder;  // folder of the project last chosen
+
 class ToolProjectHost : public ProjectHost {
 public:
-    int ListGetCount() override { return ::ListGetCount("ContentList"); }
+    int ListGetCount() override { return (int)g_stepNames.size(); }
     void ListGetItemText(int index, char* out) override {
         out[0] = 0;
-        ::ListGetItemText("ContentList", index, out);
+        if (index < 0 || index >= (int)g_stepNames.size()) return;
+        CopyBounded(out, kRunBufferSize, g_stepNames[(size_t)index]);
     }
-    void ListAddItem(const char* text) override { ::ListAddItem("ContentList", text); }
+    void ListAddItem(const char* text) override { InsertStep(-1, text ? text : ""); }
     void ResetContent() override { Dispatch("MainWindow", "ResetContent"); }
     bool ChooseOpenFile(DWORD flags, const char* filter, char* out) override {
-        return ::ChooseOpenFile(flags, filter, out);
+        return remember(filter, ::ChooseOpenFile(flags, filter, out, folderFor(filter).c_str()), out);
     }
     bool ChooseSaveFile(DWORD flags, const char* filter, char* out) override {
-        return ::ChooseSaveFile(flags, filter, out);
+        return remember(filter, ::ChooseSaveFile(flags, filter, out, folderFor(filter).c_str()), out);
+    }
+
+private:
+    static void CopyBounded(char* out, size_t size, const std::string& s) {
+        size_t n = s.size() < size - 1 ? s.size() : size - 1;
+        memcpy(out, s.data(), n);
+        out[n] = 0;
+    }
+    // The books go where the game looks for them; projects where the last one was.
+    static std::string folderFor(const char* filter) {
+        if (filter == kBookFilter) return CurrentFolder() + "\\Data\\Game\\Books";
+        return filter == kProjectFilter ? g_projectFolder : std::string();
+    }
+    static bool remember(const char* filter, bool chosen, const char* path) {
+        if (chosen && filter == kProjectFilter) {
+            std::string p = path;
+            size_t at = FileNameOffset(p.c_str());
+            if (at > 1) g_projectFolder = p.substr(0, at - 1);
+        }
+        return chosen;
     }
 };
 
@@ -101,10 +185,30 @@ const char* Text(CallArgs* a, int i) { return a && a->args[i] ? (const char*)a->
 // The record of the step selected in `ContentList`, or none.
 VacHandle SelectedStep() {
     int sel = ListGetSelection("ContentList");
-    if (sel < 0) return nullptr;
-    char name[kRunBufferSize] = "";
-    ListGetItemText("ContentList", sel, name);
-    return ToolProject().vac().Find(name);
+    if (sel < 0 || sel >= (int)g_stepNames.size()) return nullptr;
+    return ToolProject().vac().Find(g_stepNames[(size_t)sel].c_str());
+}
+
+// The spoken text the controls hold fits the dialog box; otherwise the writer is told and
+// nothing is stored.
+bool SpokenTextFits() {
+    char text[kRunBufferSize] = "";
+    GetObjectText("Content", text);
+    size_t n = strlen(text);
+    if (n <= (size_t)QM_SPOKEN_TEXT_MAX) return true;
+    std::string msg = "台词有 " + std::to_string(n) + " 字节，对话框两行只显示 92 字节。\n请缩短后再保存。";
+    ShowToolMessage(msg.c_str(), "操作提示");
+    return false;
+}
+
+// "台词 N/92", marked once the text is longer than the box shows.
+void UpdateCounter() {
+    char text[kRunBufferSize] = "";
+    GetObjectText("Content", text);
+    size_t n = strlen(text);
+    std::string counter = "台词 " + std::to_string(n) + "/92";
+    if (n > (size_t)QM_SPOKEN_TEXT_MAX) counter += " 超长!";
+    SetObjectText("ContentCounter", counter.c_str());
 }
 
 void SaveContentToVac(VacHandle h) {
@@ -123,12 +227,15 @@ void LoadContentFromVac(VacHandle h) {
         ToolProject().vac().Get(h, c.slot, text);
         SetObjectText(c.name, text);
     }
+    UpdateCounter();
 }
 
 void ResetEditor() {
     for (int i = 0; i < 16; ++i) SetObjectText(kEditorControls[i].name, kDefaultTexts[i]);
     for (int i = ListGetCount("ContentList") - 1; i >= 0; --i) ListDeleteItem("ContentList", i);
+    g_stepNames.clear();
     ToolProject().setNextStepNumber(0);
+    UpdateCounter();
 }
 
 int LoadSelectedStep() {
@@ -137,6 +244,7 @@ int LoadSelectedStep() {
 }
 
 int AddStep() {
+    if (!SpokenTextFits()) return kCallGoOn;
     Project& p = ToolProject();
     std::string name = p.TakeStepName();
     VacHandle h = p.vac().Create(name.c_str(), kStepSlots);
@@ -144,18 +252,24 @@ int AddStep() {
     SaveContentToVac(h);
     int sel = ListGetSelection("ContentList");
     int position = sel >= 0 ? sel + 1 : -1;
-    ListInsertItem("ContentList", position, name.c_str());
+    InsertStep(position, name);
     ListSetSelection("ContentList", position);
     return kCallGoOn;
 }
 
 int RemoveStep() {
     int sel = ListGetSelection("ContentList");
-    if (sel < 0) return kCallGoOn;
-    char name[kRunBufferSize] = "";
-    ListGetItemText("ContentList", sel, name);
-    ToolProject().vac().Delete(name);
-    ListDeleteItem("ContentList", sel);
+    if (sel < 0 || sel >= (int)g_stepNames.size()) return kCallGoOn;
+    ToolProject().vac().Delete(g_stepNames[(size_t)sel].c_str());
+    DeleteStep(sel);
+    return kCallGoOn;
+}
+
+int SaveStep() {
+    VacHandle h = SelectedStep();
+    if (!h || !SpokenTextFits()) return kCallGoOn;
+    SaveContentToVac(h);
+    RefreshCaption(ListGetSelection("ContentList"));
     return kCallGoOn;
 }
 
@@ -307,7 +421,7 @@ void DefineMainWindow(Dispatcher& d) {
              {Do("OnInit",
                  [] {
                      SetCaption("QUILMAR SOFT-《雾铃》剧本编写工具");
-                     SetRect(100, 100, 693, 501);
+                     SetRect(100, 100, kMainWidth, 501);
                      SetStyle(WS_BORDER | WS_SYSMENU);
                      SetKind("Window");
                      ToolProject().setNextStepNumber(0);
@@ -340,6 +454,8 @@ void DefineMainWindow(Dispatcher& d) {
                      ResetEditor();
                      return kCallGoOn;
                  }),
+              // The close box asks about unsaved work first; 1 keeps the window.
+              Do("OnQueryClose", [] { return SettleUnsavedWork() ? kCallGoOn : kCallStop; }),
               Do("OnClose", [] {
                   PostQuitMessage(0);
                   return kCallStop;
@@ -372,10 +488,11 @@ void DefineMainWindow(Dispatcher& d) {
         }
     };
     withInit("ContentList", {Do("OnChangeSelect", LoadSelectedStep)});
-    withInit("SaveContent", {Do("OnClick", [] {
-                                 SaveContentToVac(SelectedStep());
-                                 return kCallGoOn;
-                             })});
+    withInit("SaveContent", {Do("OnClick", SaveStep)});
+    withInit("Content", {Do("OnUpdate", [] {
+                             UpdateCounter();
+                             return kCallGoOn;
+                         })});
     withInit("ResetContent", {Do("OnClick", LoadSelectedStep)});
     withInit("AddContent", {Do("OnClick", AddStep)});
     withInit("RemoveContent", {Do("OnClick", RemoveStep)});
@@ -447,6 +564,48 @@ Method ControlInit(const ControlSpec& layout) {
 
 void ShowToolMessage(const char* text, const char* caption) { MessageBoxA(nullptr, text, caption, MB_OK); }
 
+bool SettleUnsavedWork() {
+    Project& p = ToolProject();
+    if (!p.Modified()) return true;
+    WindowObject* main = FindObject("MainWindow");
+    HWND owner = main && main->handle ? main->hwnd() : nullptr;
+    int answer = MessageBoxA(owner, "剧本已修改，是否保存？", "保存剧本", MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDYES) return p.SavePrjFile();
+    return answer == IDNO;
+}
+
+std::vector<CheckProblem> CheckCompiledScene() {
+    std::string book = WithExtension(ToolCompiler().targetPath().c_str(), ".book");
+    std::vector<uint8_t> bytes;
+    SceneChecker checker;
+    if (!QM_File::readAll(book.c_str(), bytes)) return {};
+    std::vector<std::string> steps;
+    for (const std::string& name : g_stepNames)
+        for (int k = 0; k < kStatementsPerStep; ++k) steps.push_back(name);
+    std::string shown = book.substr(FileNameOffset(book.c_str()));
+    checker.CheckBook(shown, shown, std::string(bytes.begin(), bytes.end()), steps);
+    std::string idx = WithExtension(book.c_str(), ".idx");
+    std::vector<uint8_t> idxBytes;
+    if (QM_File::readAll(idx.c_str(), idxBytes)) {
+        std::string bookBytes(bytes.begin(), bytes.end());
+        checker.CheckIndex(idx.substr(FileNameOffset(idx.c_str())), idx.substr(FileNameOffset(idx.c_str())),
+                           std::string(idxBytes.begin(), idxBytes.end()), &bookBytes, true);
+    }
+    return checker.problems();
+}
+
+void ShowCompiledProblems() {
+    std::vector<CheckProblem> problems = CheckCompiledScene();
+    if (problems.empty()) return;
+    std::string text = "检查编译出的剧本时发现 " + std::to_string(problems.size()) + " 个问题：\n";
+    const size_t shown = problems.size() < 20 ? problems.size() : 20;
+    for (size_t i = 0; i < shown; ++i) text += problems[i].Text() + "\n";
+    if (shown < problems.size()) text += "……另有 " + std::to_string(problems.size() - shown) + " 个问题\n";
+    MessageBoxA(nullptr, text.c_str(), "剧本检查", MB_OK | MB_ICONWARNING);
+}
+
+std::vector<std::string> StepNames() { return g_stepNames; }
+
 Project& ToolProject() {
     static ToolProjectHost host;
     static Project project(host);
@@ -464,10 +623,10 @@ void SetDropDownHeight(int height) { g_dropDownHeight = height; }
 int RunToolCommand(UINT id) {
     switch (id) {
     case kCmdNewProject:
-        Dispatch("Project", "Reset");
+        if (SettleUnsavedWork()) Dispatch("Project", "Reset");
         return kCallGoOn;
     case kCmdLoadProject:
-        Dispatch("Project", "LoadPrjFile");
+        if (SettleUnsavedWork()) Dispatch("Project", "LoadPrjFile");
         return kCallGoOn;
     case kCmdSaveProject:
         Dispatch("Project", "SavePrjFile");
@@ -476,6 +635,7 @@ int RunToolCommand(UINT id) {
         Dispatch("Project", "SavePrjFileAs");
         return kCallGoOn;
     case kCmdExit:
+        if (!SettleUnsavedWork()) return kCallGoOn;
         PostQuitMessage(0);
         return kCallStop;
     case kCmdEditConditions:
@@ -488,7 +648,10 @@ int RunToolCommand(UINT id) {
         CallSettingDialog("设置说话者名称候选列表", "ConfigSpeekerNameSelector");
         return kCallGoOn;
     case kCmdCompile:
-        if (RunObject("BuildPlayBook") == kCallGoOn) ShowToolMessage("已完成目标文件的编译！", "操作成功！");
+        if (RunObject("BuildPlayBook") == kCallGoOn) {
+            ShowCompiledProblems();
+            ShowToolMessage("已完成目标文件的编译！", "操作成功！");
+        }
         return kCallGoOn;
     case kCmdTestInGame:
         TestInGame();

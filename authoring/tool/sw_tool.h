@@ -2,8 +2,12 @@
 // editor, the menu commands, the dialogs, image installation and the game test.
 #pragma once
 
+#include "qs_checker.h"
 #include "qs_compiler.h"
 #include "qs_project.h"
+
+#include <string>
+#include <vector>
 
 #include <wmf.h>
 
@@ -58,6 +62,16 @@ bool TestInGame();
 // The converted file name for a chosen bitmap path: its name after the last backslash
 // with the last three bytes replaced by "qig"; empty when the path has no name.
 std::string TargetImageName(const char* chosenPath);
+
+// Asks "剧本已修改，是否保存？" when the project has unsaved changes; true when the caller may
+// go on (saved, or the writer chose not to), false when the writer cancelled.
+bool SettleUnsavedWork();
+// The checker's problems in the book and index the last compile wrote.
+std::vector<CheckProblem> CheckCompiledScene();
+// Shows them in one message box; nothing when there are none.
+void ShowCompiledProblems();
+// The step names in list order (the list itself shows each with its first words).
+std::vector<std::string> StepNames();
 
 // The whole tool: Main's run, as WinMain calls it.
 int RunScenewick();

@@ -552,6 +552,10 @@ void drvText(const char* text, int len, const RECT* r, COLORREF colour, UINT for
 
 bool drvChooseFile(HWND, bool save, const char*, char* out, size_t outSize) {
     qw_log_event("file chooser %s", save ? "save" : "open");
+    // The folder a person would see the chooser open in.
+    char folder[MAX_PATH * 4] = "";
+    DWORD n = GetCurrentDirectoryA(sizeof folder, folder);
+    if (n > 0 && n < sizeof folder) qw_log_event("file chooser folder %s", folder);
     while (true) {
         if (g_next < g_lines.size() && g_runUntil <= g_now) {
             Command c;

@@ -5,6 +5,7 @@
 #include <qw_hooks.h>
 #include <sw_tool.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -60,7 +61,8 @@ protected:
     // The folders and files of the game before the tool starts; none by default.
     virtual void Populate() {}
 
-    static std::vector<std::string> Steps() { return ListItems("ContentList"); }
+    // The step names; the list shows each with the first words of its text.
+    static std::vector<std::string> Steps() { return StepNames(); }
 
     static std::string Slot(const char* record, int slot) {
         char t[kVacSlotSize] = "";
@@ -70,6 +72,13 @@ protected:
     }
 
     static void Click(const char* button) { ClickCentre(FindObject(button)->hwnd()); }
+
+    // Whether some event of the log (UTF-8) holds this text; a message box is one event.
+    static bool LogContains(const char8_t* utf8) {
+        for (const std::string& l : qw_headless::log())
+            if (l.find((const char*)utf8) != std::string::npos) return true;
+        return false;
+    }
 
     static int MessageBoxes() {
         int n = 0;
@@ -121,7 +130,7 @@ TEST_F(ToolTest, MainWindowLayout) {
     GetWindowRect(main->hwnd(), &r);
     EXPECT_EQ(r.left, 100);
     EXPECT_EQ(r.top, 100);
-    EXPECT_EQ(r.right - r.left, 693);
+    EXPECT_EQ(r.right - r.left, 815);  // widened for the column of labels
     EXPECT_EQ(r.bottom - r.top, 501);
     struct Case {
         const char* name;
@@ -179,6 +188,7 @@ TEST_F(ToolTest, AddingSelectingSavingAndRemovingSteps) {
     SetObjectText("Content", "第三句");
     Click("AddContent");
     EXPECT_THAT(Steps(), ElementsAre("0", "1", "2"));
+    EXPECT_THAT(ListItems("ContentList"), ElementsAre("0 · 第一句", "1 · 第二句", "2 · 第三句"));
     EXPECT_EQ(ListGetSelection("ContentList"), -1);
     EXPECT_EQ(Slot("1", kStepText), "第二句");
     EXPECT_EQ(Slot("1", kStepSpeakerName), "????");  // a copy of every control
@@ -195,6 +205,8 @@ TEST_F(ToolTest, AddingSelectingSavingAndRemovingSteps) {
     SetObjectText("BranchATargetEdit", "Park.book");
     Click("SaveContent");
     EXPECT_EQ(Slot("3", kStepText), "改过的");
+    EXPECT_THAT(ListItems("ContentList"), ElementsAre("0 · 第一句", "1 · 第二句", "3 · 改过的", "2 · 第三句"));
+    EXPECT_EQ(ListGetSelection("ContentList"), 2);
     EXPECT_EQ(Slot("3", kStepBranchATarget), "Park.book");
     SetObjectText("Content", "没保存");
     Click("ResetContent");
@@ -227,6 +239,229 @@ TEST_F(ToolTest, ContentTakesAtMost92Bytes) {
     EXPECT_EQ(Text("Content"), std::string(92, 'a'));
 }
 
+TEST_F(ToolTest, StepCaptionsShowTheFirstWordsWithoutHalfACharacter) {
+    struct Case {
+        const char* text;
+        const char* caption;
+    } cases[] = {{"", "0"},
+                 {"谢谢！我是Emily，在这里当交换生。", "1 · 谢谢！我是Emily…"},
+                 {"abcdefghijklmno中文", "2 · abcdefghijklmno…"},  // the character at byte 15 does not fit
+                 {"一\r\n二", "3 · 一  二"}};
+    for (const Case& c : cases) {
+        SetObjectText("Content", c.text);
+        Click("AddContent");
+    }
+    std::vector<std::string> shown = ListItems("ContentList");
+    ASSERT_EQ(shown.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(shown[i], cases[i].caption);
+}
+
+TEST_F(ToolTest, EveryEditingControlHasALabel) {
+    struct Case {
+        const char* label;
+        const char* text;
+        const char* control;  // the control it stands beside, on the same row
+    } cases[] = {{"LabelBranchA", "分支文字/目标", "BranchAEdit"}, {"LabelBranchC", "分支文字/目标", "BranchCTargetEdit"},
+                 {"LabelActors", "演员左/中/右", "RightActorSelector"}, {"LabelSpeaker", "说话者/位置", "SpeekerSelector"},
+                 {"ContentCounter", "台词 0/92", "Content"},         {"TextBkGround", "背景", "GroundSelector"}};
+    RECT main;
+    GetClientRect(FindObject("MainWindow")->hwnd(), &main);
+    for (const Case& c : cases) {
+        WindowObject* l = FindObject(c.label);
+        ASSERT_TRUE(l && l->handle) << c.label;
+        EXPECT_EQ(Text(c.label), c.text);
+        RECT lr, cr;
+        GetWindowRect(l->hwnd(), &lr);
+        GetWindowRect(FindObject(c.control)->hwnd(), &cr);
+        EXPECT_EQ(lr.top, cr.top) << c.label;
+        EXPECT_GT(lr.left, cr.right) << c.label;
+        POINT br{lr.right, lr.bottom};
+        ScreenToClient(FindObject("MainWindow")->hwnd(), &br);
+        EXPECT_LE(br.x, main.right) << c.label << " lies outside the window";
+    }
+    ChooseMenu(u8"编辑触发条件");
+    struct Row {
+        const char* label;
+        const char* text;
+        const char* selector;
+    } rows[] = {{"TimeConditionLabel", "时段", "TimeConditionSelector"},     {"OptionConditionLabel", "地点", "OptionConditionSelector"},
+                {"ActorConditionLabel", "人物", "ActorConditionSelector"},    {"PerEventConditionLabel", "前置事件", "PerEventConditionSelector"},
+                {"ImpressionConditionLabel", "称号", "ImpressionConditionSelector"}, {"FlagConditionLabel", "次数", "FlagConditionSelector"}};
+    for (const Row& r : rows) {
+        ASSERT_NE(FindObject(r.label), nullptr) << r.label;
+        EXPECT_EQ(Text(r.label), r.text);
+        RECT lr, sr;
+        GetWindowRect(FindObject(r.label)->hwnd(), &lr);
+        GetWindowRect(FindObject(r.selector)->hwnd(), &sr);
+        EXPECT_EQ(lr.top, sr.top) << r.label;
+        EXPECT_GT(lr.left, sr.right) << r.label;
+    }
+    Click("SaveCondition");
+}
+
+TEST_F(PopulatedToolTest, RewardSelectorOffersContactsRowsAndBookMarks) {
+    WriteBytes(root_ / "Data" / "Game" / "Books" / "Meet_Emily.book", "x");
+    ChooseMenu(u8"编辑奖励内容");
+    std::vector<std::string> offered = ComboItems("NewItemSelector");
+    for (const char* r : {"#C孟小桃", "#CEmily", "#C夏蓝", "#C王豆妈", "#U路人甲", "#UCG03", "#U小魔女", "#LMeet_Emily.book"})
+        EXPECT_NE(std::find(offered.begin(), offered.end(), std::string(r)), offered.end()) << r;
+    EXPECT_EQ(offered.size(), 4u + 47u + 1u);
+    // A typed text is still taken as it is.
+    SetObjectText("NewItemSelector", "#Cnobody");
+    Click("AddItem");
+    Click("SaveList");
+    EXPECT_EQ(Slot(kResultRecord, 0), "#Cnobody");
+}
+
+TEST_F(ToolTest, ASpokenTextLongerThanTheBoxIsCountedAndRefused) {
+    SetObjectText("Content", "开始");
+    Click("AddContent");
+    Select("ContentList", 0);
+    EXPECT_EQ(Text("ContentCounter"), "台词 4/92");
+    ClickCentre(FindObject("Content")->hwnd());
+    Type(u8"好");
+    EXPECT_EQ(Text("ContentCounter"), "台词 6/92");
+    // The edit takes at most 92 bytes from the keyboard; a longer text comes from a project
+    // file written elsewhere, and shows when its step is selected.
+    SetObjectText("Content", "第二步");
+    Click("AddContent");
+    ToolProject().vac().Set(ToolProject().vac().Find("1"), kStepText, std::string(93, 'a').c_str());
+    Select("ContentList", 1);
+    EXPECT_EQ(Text("Content"), std::string(93, 'a'));
+    EXPECT_EQ(Text("ContentCounter"), "台词 93/92 超长!");
+    qw_headless::clearLog();
+    for (const char* button : {"SaveContent", "AddContent"}) {
+        qw_headless::setScript("button 1\n");
+        Click(button);
+    }
+    EXPECT_TRUE(LogContains(u8"messagebox caption=\"操作提示\" text=\"台词有 93 字节，对话框两行只显示 92 字节。\n"));
+    EXPECT_EQ(MessageBoxes(), 2);
+    EXPECT_EQ(Slot("1", kStepText), std::string(93, 'a'));
+    EXPECT_THAT(Steps(), ElementsAre("0", "1"));
+    // Cut to 92 by the writer, it is taken.
+    ClickCentre(FindObject("Content")->hwnd());
+    Line("key End");
+    Line("key Backspace");
+    EXPECT_EQ(Text("ContentCounter"), "台词 92/92");
+    Click("SaveContent");
+    EXPECT_EQ(Slot("1", kStepText), std::string(92, 'a'));
+}
+
+TEST_F(ToolTest, UnsavedChangesAreAskedAboutBeforeTheyAreLost) {
+    fs::path prj = root_ / "scene.prj";
+    std::string chosen = "choose-file " + qw_windows_path(prj.string()) + "\n";
+    HWND main = FindObject("MainWindow")->hwnd();
+    auto prompts = [] {
+        int n = 0;
+        for (const std::string& l : qw_headless::log()) n += l.find((const char*)u8"剧本已修改，是否保存？") != std::string::npos;
+        return n;
+    };
+    // Nothing changed: nothing is asked.
+    qw_headless::clearLog();
+    ChooseMenu(u8"新建剧本");
+    EXPECT_EQ(prompts(), 0);
+
+    struct Case {
+        const char* how;
+        const char* script;  // the answer, then what it leads to
+        bool windowStays;
+        bool saved;
+    } cases[] = {
+        {"cancel keeps the window", "button 2\n", true, false},
+        {"no closes without saving", "button 7\n", false, false},
+        {"yes saves, then closes", "button 6\n", false, true},
+        {"yes with the chooser cancelled keeps the window", "button 6\ncancel-file\n", true, false},
+    };
+    for (const Case& c : cases) {
+        SetObjectText("Content", "要保存的");
+        Click("AddContent");
+        fs::remove(prj);
+        qw_headless::clearLog();
+        qw_headless::setScript(std::string(c.script) + (c.saved ? chosen : ""));
+        SendMessageA(main, WM_CLOSE, 0, 0);
+        EXPECT_EQ(prompts(), 1) << c.how;
+        EXPECT_EQ(IsWindow(main) != 0, c.windowStays) << c.how;
+        EXPECT_EQ(fs::exists(prj), c.saved) << c.how;
+        // What "yes" saved is the project that was open.
+        if (c.saved) {
+            EXPECT_NE(ReadBytes(prj).find(Gbk(u8"要保存的")), std::string::npos);
+        }
+        if (!IsWindow(main)) {
+            // Start the tool again for the next case.
+            MSG m;
+            while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            }
+            ToolProject().vac().Clear();
+            ASSERT_EQ(Dispatch("Main", "Start"), kCallGoOn);
+            main = FindObject("MainWindow")->hwnd();
+        }
+    }
+
+    // New and open ask too; cancel leaves the project as it is.
+    SetObjectText("Content", "还没保存");
+    Click("AddContent");
+    const size_t steps = Steps().size();
+    for (const char8_t* command : {u8"新建剧本", u8"读取剧本"}) {
+        qw_headless::clearLog();
+        qw_headless::setScript("button 2\n");
+        ChooseMenu(command);
+        EXPECT_EQ(prompts(), 1) << (const char*)command;
+        EXPECT_EQ(Steps().size(), steps) << (const char*)command;
+    }
+    qw_headless::clearLog();
+    qw_headless::setScript("button 7\n");
+    ChooseMenu(u8"新建剧本");
+    EXPECT_TRUE(Steps().empty());
+}
+
+TEST_F(ToolTest, CompileChooserOpensInTheBooksFolderAndProjectsRememberTheirs) {
+    const std::string books = "file chooser folder " + qw_gbk_to_utf8(qw_windows_path((root_ / "Data" / "Game" / "Books").string()).c_str());
+    const std::string work = "file chooser folder " + qw_gbk_to_utf8(qw_windows_path((root_ / "work").string()).c_str());
+    const std::string start = "file chooser folder " + qw_gbk_to_utf8(qw_windows_path(root_.string()).c_str());
+    auto folders = [] {
+        std::vector<std::string> out;
+        for (const std::string& l : qw_headless::log())
+            if (l.rfind("file chooser folder ", 0) == 0) out.push_back(l);
+        return out;
+    };
+    qw_headless::clearLog();
+    qw_headless::setScript("choose-file " + qw_windows_path((root_ / "Data" / "Game" / "Books" / "Meet.book").string()) +
+                           "\nbutton 1\nbutton 1\n");
+    ChooseMenu(u8"编译剧本");
+    EXPECT_TRUE(fs::exists(root_ / "Data" / "Game" / "Books" / "Meet.book"));
+    // The first project chooser opens where the tool started; later ones where the last project was.
+    fs::create_directories(root_ / "work");
+    qw_headless::setScript("choose-file " + qw_windows_path((root_ / "work" / "a.prj").string()) + "\n");
+    ChooseMenu(u8"剧本另存为");
+    ASSERT_TRUE(fs::exists(root_ / "work" / "a.prj"));
+    qw_headless::setScript("cancel-file\n");
+    ChooseMenu(u8"读取剧本");
+    qw_headless::setScript("cancel-file\n");
+    ChooseMenu(u8"剧本另存为");
+    EXPECT_THAT(folders(), ElementsAre(books, start, work, work));
+    // The tool's own folder is current again after every chooser.
+    char cwd[MAX_PATH * 4] = "";
+    GetCurrentDirectoryA(sizeof cwd, cwd);
+    EXPECT_EQ(std::string(cwd), qw_windows_path(root_.string()));
+}
+
+TEST_F(ToolTest, CompileShowsTheCheckersProblemsBeforeItsSuccess) {
+    SetObjectText("GroundSelector", "gone.qig");
+    SetObjectText("Content", "你好");
+    Click("AddContent");
+    ToolCompiler().setTargetPath(qw_windows_path((root_ / "Data" / "Game" / "Books" / "Meet.book").string()));
+    qw_headless::clearLog();
+    qw_headless::setScript("button 1\nbutton 1\n");
+    ChooseMenu(u8"编译剧本");
+    std::vector<std::string> boxes;
+    for (const std::string& l : qw_headless::log())
+        if (l.rfind("messagebox", 0) == 0) boxes.push_back(l);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find((const char*)u8"剧本检查"), std::string::npos);
+    EXPECT_TRUE(LogContains(u8"\nMeet.book:1: 背景 \"gone.qig\" 不在 Data\\Game\\Ground\\ 中（步骤 0）\n"));
+    EXPECT_NE(boxes[1].find((const char*)u8"已完成目标文件的编译！"), std::string::npos);
+}
+
 TEST_F(ToolTest, SpeakerPositionWithoutActorWarns) {
     struct Case {
         int speaker;  // index in 无 左 中 右
@@ -255,7 +490,7 @@ TEST_F(ToolTest, ConditionDialogShowsAndKeepsTheConditions) {
     RECT mr, dr;
     GetWindowRect(main, &mr);
     GetWindowRect(dlg->hwnd(), &dr);
-    EXPECT_EQ(dr.left, mr.left + 693 / 4);
+    EXPECT_EQ(dr.left, mr.left + (mr.right - mr.left) / 4);
     EXPECT_EQ(dr.top, mr.top + 501 / 6);
     EXPECT_EQ(dr.right - dr.left, 400);
     EXPECT_EQ(FindObject("TimeConditionSelector")->height, kDialogDropDownHeight);

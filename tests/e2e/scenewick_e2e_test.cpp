@@ -182,6 +182,7 @@ choose-file again.prj
 menu 编译剧本
 choose-file Data/Game/Books/Meet.book
 button 1
+button 1
 menu 安装背景
 choose-file in/park.bmp
 menu 调试剧本
@@ -209,6 +210,9 @@ menu 退出
 
     EXPECT_TRUE(LogHas(U(u8"messagebox caption=\"操作提示\" text=\"所选择的位置没有对应角色！\"")));
     EXPECT_TRUE(LogHas(U(u8"messagebox caption=\"操作成功！\" text=\"已完成目标文件的编译！\"")));
+    // The compile checked the book first: the branch leads nowhere and Emily has no Role.fbl.
+    EXPECT_TRUE(LogHas(U(u8"Meet.book:5: 分支目标 \"Park.book\" 没有剧本 Data\\Game\\Books\\Park.book.book（步骤 0）")));
+    EXPECT_TRUE(LogHas(U(u8"Meet.book:9: 角色 \"Emily\" 的文件夹里没有 Role.fbl（步骤 0）")));
     std::string bmp = Windows(root_ / "in" / "park.bmp");
     EXPECT_TRUE(LogHas("process QuilmarImage.exe I8C \"" + bmp + "\" \"Data\\Game\\Ground\\park.qig\""));
     EXPECT_TRUE(LogHas("process Quintalis.exe"));
@@ -220,11 +224,11 @@ menu 退出
 }
 
 TEST_F(ScenewickRun, ShowsTheMainWindowAndEndsWithItsCloseBox) {
-    int status = Run("log events.txt\nclick 781 111\n");
+    int status = Run("log events.txt\nclick 903 111\n");
     ASSERT_EQ(status, 0) << ReadBytes(root_ / "run.out");
     EXPECT_TRUE(
-        LogHas(U(u8"window show \"QUILMAR SOFT-《雾铃》剧本编写工具\" class=QUILMAR window=(100,100)-(793,601) "
-                 u8"client=(103,141)-(790,598)")));
+        LogHas(U(u8"window show \"QUILMAR SOFT-《雾铃》剧本编写工具\" class=QUILMAR window=(100,100)-(915,601) "
+                 u8"client=(103,141)-(912,598)")));
     // Nothing was saved or compiled.
     EXPECT_TRUE(fs::is_empty(root_ / "Data" / "Game" / "Books"));
 }

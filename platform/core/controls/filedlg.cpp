@@ -41,7 +41,18 @@ bool run(LPOPENFILENAMEA ofn, bool save) {
     const char* title = ofn->lpstrTitle ? ofn->lpstrTitle : (save ? "另存为" : "打开");
     for (;;) {
         char answer[MAX_PATH * 4] = {};
-        if (!qw_choose_file(ofn->hwndOwner, save, ofn->lpstrFilter, answer, sizeof answer)) return false;
+        // The drivers open their chooser in the current directory: an initial folder is
+        // made current for the time the chooser is shown.
+        char saved[MAX_PATH * 4] = "";
+        DWORD savedLen = 0;
+        bool moved = false;
+        if (ofn->lpstrInitialDir && *ofn->lpstrInitialDir) {
+            savedLen = GetCurrentDirectoryA(sizeof saved, saved);
+            moved = savedLen > 0 && savedLen < sizeof saved && SetCurrentDirectoryA(ofn->lpstrInitialDir);
+        }
+        bool answered = qw_choose_file(ofn->hwndOwner, save, ofn->lpstrFilter, answer, sizeof answer);
+        if (moved) SetCurrentDirectoryA(saved);
+        if (!answered) return false;
         std::string path = answer;
         if (path.empty()) return false;
         if (!isAbsolute(path)) {

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include <glib-unix.h>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <unistd.h>
@@ -492,6 +493,12 @@ void drvCursor(HCURSOR c) {
     if (cursor) g_object_unref(cursor);
 }
 
+// A signal came: the wait returns so the core can answer it.
+gboolean onSessionSignal(gint, GIOCondition, gpointer) {
+    g_arrived = true;
+    return G_SOURCE_CONTINUE;
+}
+
 gboolean onWaitTimeout(gpointer flag) {
     *static_cast<bool*>(flag) = true;
     return G_SOURCE_REMOVE;
@@ -761,6 +768,7 @@ bool qw_gtk_start(int* argc, char*** argv) {
     if (!gtk_init_check(argc, argv)) return false;
     qw_set_driver(&qwgtk::g_driver);
     qwgtk::g_guiThread = std::this_thread::get_id();
+    if (qw_session_fd() >= 0) g_unix_fd_add(qw_session_fd(), G_IO_IN, qwgtk::onSessionSignal, nullptr);
     GdkDisplay* display = gdk_display_get_default();
     if (display && GDK_IS_X11_DISPLAY(display)) qwgtk::g_xdisplay = gdk_x11_display_get_xdisplay(display);
     static const QwTimeHooks sleepOnly{nullptr, nullptr, qwgtk::drvSleep, nullptr};

@@ -39,6 +39,8 @@ struct DluRect {
 constexpr DluRect kAgreementText{7, 7, 302, 270}, kAgreeBox{7, 283, 302, 10}, kAccept{200, 299, 50, 14},
     kDecline{259, 299, 50, 14};
 
+enum class SessionEnd;
+
 class GameDesktop : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
@@ -161,6 +163,17 @@ protected:
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
 
+    void sessionEndKeepsReward(SessionEnd how);
+    // A new desktop and game folder for the next case of a table.
+    void restart() {
+        desk_.stopAll();
+        std::error_code ec;
+        fs::remove_all(game_, ec);
+        fs::remove_all(work_ / "x", ec);
+        std::string why;
+        ASSERT_TRUE(desk_.start(work_ / "x", GetParam(), why)) << why;
+    }
+
     fs::path work_, game_;
     qm_test::Desktop desk_;
     qm_test::Skin skin_;
@@ -241,7 +254,26 @@ uint32_t groundPixel(const fs::path& game, const char* picture, int x, int y) {
     return rgb;
 }
 
-TEST_P(GameDesktop, ATerminationSignalKeepsARewardGivenAMomentBefore) {
+// How the session ends: a signal, or the X server going away.
+enum class SessionEnd { Sigterm, Sighup, DisplayGone };
+
+class GameSessionEnd : public GameDesktop {};
+
+TEST_P(GameSessionEnd, KeepsARewardGivenAMomentBefore) {
+    struct Case {
+        SessionEnd how;
+        const char* name;
+    } const cases[] = {{SessionEnd::Sigterm, "SIGTERM"}, {SessionEnd::Sighup, "SIGHUP"},
+                       {SessionEnd::DisplayGone, "the display's end"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.how != SessionEnd::Sigterm) restart();
+        sessionEndKeepsReward(c.how);
+        if (HasFatalFailure()) return;
+    }
+}
+
+void GameDesktop::sessionEndKeepsReward(SessionEnd how) {
     acceptedGame();
     // The contact is given before the picture shows: once it is on screen, the reward is in.
     fs::path start = game_ / "Data" / "Game" / "Books" / "Start.book";
@@ -254,9 +286,10 @@ TEST_P(GameDesktop, ATerminationSignalKeepsARewardGivenAMomentBefore) {
         return w.width == skin_.width && w.height == skin_.height &&
                desk_.pixel(w.x + 10, w.y + skin_.clientY + 20) == park;
     }, win, 30)) << "the start book's picture never showed";
-    ASSERT_EQ(kill(pid_, SIGTERM), 0);
+    if (how == SessionEnd::DisplayGone) desk_.killServer();
+    else ASSERT_EQ(kill(pid_, how == SessionEnd::Sigterm ? SIGTERM : SIGHUP), 0);
     int status = -1;
-    ASSERT_TRUE(desk_.endsWithin(pid_, 15, &status)) << "the game did not end on SIGTERM";
+    ASSERT_TRUE(desk_.endsWithin(pid_, 15, &status)) << "the game did not end";
     ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself, without its close path";
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_NE(record("Logic_Contact.dat").find("WitchFriend"), std::string::npos) << "the reward was lost";
@@ -302,6 +335,8 @@ TEST_P(GameDesktop, ScenewickShowsItsTitle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, GameDesktop, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "WithWm" : "NoWm"; });
+INSTANTIATE_TEST_SUITE_P(Desktop, GameSessionEnd, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "WithWm" : "NoWm"; });
 
 }  // namespace

@@ -159,6 +159,14 @@ public:
         stop(xvfb_);
     }
 
+    // The X server goes away, as at the end of a session; only the programs are left.
+    void killServer() {
+        if (x_) XCloseDisplay(x_);
+        x_ = nullptr;
+        stop(wm_);
+        stop(xvfb_);
+    }
+
     Display* display() const { return x_; }
     const std::string& name() const { return display_; }
     bool withWm() const { return wm_ > 0; }

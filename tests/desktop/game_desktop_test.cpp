@@ -238,6 +238,55 @@ TEST_P(GameDesktop, AgreementDeclinedByMouseEndsTheGameWithTheAgreementStillPend
     EXPECT_NE(settings().agreementPending, 0);
 }
 
+// ---- the skin window ----
+
+TEST_P(GameDesktop, DragByAnEmptySpotThenCloseWritesTheCardWithThePlace) {
+    acceptedGame();
+    launch();
+    XWin win;
+    ASSERT_TRUE(waitForSkin(win)) << "no game window";
+    const int dx = 90, dy = 70;
+    desk_.drag(win.x + spot_.x, win.y + spot_.y, win.x + spot_.x + dx, win.y + spot_.y + dy);
+    XWin moved;
+    ASSERT_TRUE(desk_.waitForWindow(pid_, [&](const XWin& w) { return w.id == win.id && w.x == win.x + dx &&
+                                                                      w.y == win.y + dy; }, moved, 10))
+        << "the window did not follow the drag";
+    // The press point stayed under the pointer: the frame shows there.
+    EXPECT_EQ(desk_.pixel(moved.x + spot_.x, moved.y + spot_.y), frame_);
+    closeByMouse(moved);
+    SystemSettings s = settings();
+    EXPECT_EQ(s.windowX, moved.x);
+    EXPECT_EQ(s.windowY, moved.y);
+    EXPECT_NE(record("Player.dat"), "") << "the shutdown save did not run";
+}
+
+TEST_P(GameDesktop, MinimizeToTheTrayAndBackByDoubleClick) {
+    if (!GetParam()) GTEST_SKIP() << "no tray without a window manager";
+    acceptedGame();
+    launch();
+    XWin win;
+    ASSERT_TRUE(waitForSkin(win)) << "no game window";
+    POINT minimize = buttonCentre(win, "Minimize");
+    desk_.click(minimize.x, minimize.y);
+    XWin icon;
+    ASSERT_TRUE(desk_.waitForWindow(pid_, [&](const XWin& w) { return w.id != win.id && w.width <= 64 && w.height <= 64; },
+                                    icon, 15)) << "no tray icon";
+    ASSERT_TRUE(desk_.waitWhileRunning(pid_, [&] { return desk_.windowGone(pid_, win.id); }, 10))
+        << "the window stayed on screen";
+    // The icon shows a picture, not an empty box: more than one colour in it.
+    qm_test::Screen shot = desk_.grab();
+    EXPECT_LT(shot.count(shot.at(icon.x + icon.width / 2, icon.y + icon.height / 2), icon.x, icon.y, icon.width,
+                         icon.height, 8), icon.width * icon.height) << "the tray icon is blank";
+    desk_.doubleClick(icon.x + icon.width / 2, icon.y + icon.height / 2);
+    XWin back;
+    ASSERT_TRUE(waitForSkin(back, 15)) << "the window did not come back";
+    EXPECT_EQ(back.x, win.x);
+    EXPECT_EQ(back.y, win.y);
+    EXPECT_TRUE(desk_.waitWhileRunning(pid_, [&] { return desk_.windowGone(pid_, icon.id); }, 10))
+        << "the tray icon stayed";
+    closeByMouse(back);
+}
+
 // ---- the end of the session ----
 
 // The colour 0xRRGGBB of a background picture of the game folder at (x, y).

@@ -437,8 +437,8 @@ private:
                 out.push_back(describe(c));
                 continue;
             }
-            // Window managers put clients in a frame, maybe two levels deep.
-            if (depth < 3) collect(c, pid, depth + 1, out);
+            // Window managers put clients in a frame, and tray icons deeper in the task bar.
+            if (depth < 6) collect(c, pid, depth + 1, out);
         }
         if (children) XFree(children);
     }

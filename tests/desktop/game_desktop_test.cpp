@@ -345,6 +345,24 @@ void GameDesktop::sessionEndKeepsReward(SessionEnd how) {
     EXPECT_FALSE(fs::exists(start)) << "the shutdown did not run: the start book is still there";
 }
 
+TEST_P(GameDesktop, ATerminationSignalClosesAnOpenDialogAndSaves) {
+    acceptedGame();
+    launch();
+    XWin win;
+    ASSERT_TRUE(waitForSkin(win)) << "no game window";
+    POINT system = buttonCentre(win, "System");
+    desk_.click(system.x, system.y);
+    XWin settingsDialog;
+    ASSERT_TRUE(desk_.waitForWindow(pid_, [&](const XWin& w) { return w.id != win.id && w.height > 200; },
+                                    settingsDialog, 15)) << "no settings dialog";
+    ASSERT_EQ(kill(pid_, SIGTERM), 0);
+    int status = -1;
+    ASSERT_TRUE(desk_.endsWithin(pid_, 15, &status)) << "the game did not end with its dialog open";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(record("Player.dat"), "") << "the shutdown save did not run";
+}
+
 // ---- titles and icons, as the task bar and window list show them ----
 
 TEST_P(GameDesktop, WindowsShowTheirTitlesAndTheGamesIcon) {

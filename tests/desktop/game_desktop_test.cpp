@@ -59,6 +59,7 @@ protected:
     void TearDown() override {
         if (HasFailure() && desk_.display()) std::cerr << "screen: " << desk_.saveScreen(testName()) << "\n" << log();
         desk_.stopAll();
+        if (groundHandle_ >= 0) ReleaseImage(groundHandle_);
         std::error_code ec;
         fs::remove_all(work_, ec);
     }
@@ -199,9 +200,12 @@ TEST_P(GameDesktop, AgreementAcceptedByMouseOpensTheGame) {
     // clicking into it (which drops any selection) changes nothing but the caret.
     RECT text = rectOf(dlg, kAgreementText, 4);
     const int area = (text.right - text.left) * (text.bottom - text.top);
+    auto inked = [&](const qm_test::Screen& s) {
+        return area - s.count(s.at(text.left + 2, text.top + 2), text.left, text.top, text.right - text.left,
+                              text.bottom - text.top, 8) > area / 100;
+    };
+    ASSERT_TRUE(desk_.waitWhileRunning(pid_, [&] { return inked(desk_.grab()); }, 15)) << "no agreement text on screen";
     qm_test::Screen first = settled(text);
-    ASSERT_GT(area - first.count(first.at(text.left + 2, text.top + 2), text.left, text.top, text.right - text.left,
-                                 text.bottom - text.top, 8), area / 100) << "no agreement text on screen";
     desk_.move((text.left + text.right) / 2, (text.top + text.bottom) / 2);
     for (int i = 0; i < 40; ++i) desk_.button(true, 4), desk_.button(false, 4);
     desk_.click(text.right - 40, text.bottom - 10);

@@ -256,7 +256,7 @@ TEST_P(GameDesktop, DragByAnEmptySpotThenCloseWritesTheCardWithThePlace) {
                                                                       w.y == win.y + dy; }, moved, 10))
         << "the window did not follow the drag";
     // The press point stayed under the pointer: the frame shows there.
-    EXPECT_EQ(desk_.pixel(moved.x + spot_.x, moved.y + spot_.y), frame_);
+    EXPECT_TRUE(desk_.waitWhileRunning(pid_, [&] { return desk_.pixel(moved.x + spot_.x, moved.y + spot_.y) == frame_; }, 10));
     closeByMouse(moved);
     SystemSettings s = settings();
     EXPECT_EQ(s.windowX, moved.x);
@@ -278,14 +278,18 @@ TEST_P(GameDesktop, MinimizeToTheTrayAndBackByDoubleClick) {
     ASSERT_TRUE(desk_.waitWhileRunning(pid_, [&] { return desk_.windowGone(pid_, win.id); }, 10))
         << "the window stayed on screen";
     // The icon shows a picture, not an empty box: more than one colour in it.
-    qm_test::Screen shot = desk_.grab();
-    EXPECT_LT(shot.count(shot.at(icon.x + icon.width / 2, icon.y + icon.height / 2), icon.x, icon.y, icon.width,
-                         icon.height, 8), icon.width * icon.height) << "the tray icon is blank";
+    ASSERT_TRUE(desk_.waitWhileRunning(pid_, [&] {
+        qm_test::Screen shot = desk_.grab();
+        return shot.count(shot.at(icon.x + icon.width / 2, icon.y + icon.height / 2), icon.x, icon.y, icon.width,
+                          icon.height, 8) < icon.width * icon.height;
+    }, 10)) << "the tray icon is blank";
     desk_.doubleClick(icon.x + icon.width / 2, icon.y + icon.height / 2);
     XWin back;
     ASSERT_TRUE(waitForSkin(back, 15)) << "the window did not come back";
-    EXPECT_EQ(back.x, win.x);
-    EXPECT_EQ(back.y, win.y);
+    // Where it was: the window manager may show it elsewhere for a moment.
+    EXPECT_TRUE(desk_.waitWhileRunning(pid_, [&] {
+        return waitForSkin(back, 0.2) && back.x == win.x && back.y == win.y;
+    }, 10)) << "back at " << back.x << "," << back.y << " instead of " << win.x << "," << win.y;
     EXPECT_TRUE(desk_.waitWhileRunning(pid_, [&] { return desk_.windowGone(pid_, icon.id); }, 10))
         << "the tray icon stayed";
     closeByMouse(back);

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include <glib-unix.h>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <unistd.h>
@@ -525,12 +526,40 @@ void drvCursor(HCURSOR c) {
     if (cursor) g_object_unref(cursor);
 }
 
+// The X server went away (the session ended, or the display was shut down): nothing more
+// can be shown, but the program still ends by its own close path, as when the session
+// ends by a signal. GLib is no longer polled, as the dead connection would wake it forever.
+bool g_displayLost = false;
+
+int onDisplayIoError(Display*) {
+    if (!g_displayLost) {
+        g_displayLost = true;
+        qw_session_request_end();
+    }
+    return 0;
+}
+
+void onDisplayLost(Display* d, void* data) { onDisplayIoError(d), (void)data; }
+
+// A signal came: the wait returns so the core can answer it.
+gboolean onSessionSignal(gint, GIOCondition, gpointer) {
+    g_arrived = true;
+    return G_SOURCE_CONTINUE;
+}
+
 gboolean onWaitTimeout(gpointer flag) {
     *static_cast<bool*>(flag) = true;
     return G_SOURCE_REMOVE;
 }
 
+void drvSleep(DWORD ms);
+
 void drvWait(DWORD timeoutMs) {
+    if (g_displayLost) {
+        // Only the program's own timers and sleeps are left to wait for.
+        if (timeoutMs != INFINITE && timeoutMs > 0) drvSleep(std::min<DWORD>(timeoutMs, 10));
+        return;
+    }
     bool ran = flushToCore();
     if (ran || g_arrived || qw_input_pending() || g_woken.exchange(false)) {
         g_arrived = false;
@@ -682,6 +711,7 @@ void drvSleep(DWORD ms) {
 }
 
 void drvIdle() {
+    if (g_displayLost) return;
     if (!idleQuiet()) {
         // Bounded, so a busy display cannot starve the program's own loop.
         for (int i = 0; i < 64 && idlePass(); i++) {
@@ -795,8 +825,14 @@ bool qw_gtk_start(int* argc, char*** argv) {
     if (!gtk_init_check(argc, argv)) return false;
     qw_set_driver(&qwgtk::g_driver);
     qwgtk::g_guiThread = std::this_thread::get_id();
+    if (qw_session_fd() >= 0) g_unix_fd_add(qw_session_fd(), G_IO_IN, qwgtk::onSessionSignal, nullptr);
     GdkDisplay* display = gdk_display_get_default();
-    if (display && GDK_IS_X11_DISPLAY(display)) qwgtk::g_xdisplay = gdk_x11_display_get_xdisplay(display);
+    if (display && GDK_IS_X11_DISPLAY(display)) {
+        qwgtk::g_xdisplay = gdk_x11_display_get_xdisplay(display);
+        // GDK's own handler ends the process on the spot, before any program could save.
+        XSetIOErrorHandler(qwgtk::onDisplayIoError);
+        XSetIOErrorExitHandler(qwgtk::g_xdisplay, qwgtk::onDisplayLost, nullptr);
+    }
     static const QwTimeHooks sleepOnly{nullptr, nullptr, qwgtk::drvSleep, nullptr};
     qw_set_time_hooks(&sleepOnly);
     return true;

@@ -39,6 +39,8 @@ struct DluRect {
 constexpr DluRect kAgreementText{7, 7, 302, 270}, kAgreeBox{7, 283, 302, 10}, kAccept{200, 299, 50, 14},
     kDecline{259, 299, 50, 14};
 
+enum class SessionEnd;
+
 class GameDesktop : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
@@ -57,6 +59,7 @@ protected:
     void TearDown() override {
         if (HasFailure() && desk_.display()) std::cerr << "screen: " << desk_.saveScreen(testName()) << "\n" << log();
         desk_.stopAll();
+        if (groundHandle_ >= 0) ReleaseImage(groundHandle_);
         std::error_code ec;
         fs::remove_all(work_, ec);
     }
@@ -161,6 +164,17 @@ protected:
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
 
+    void sessionEndKeepsReward(SessionEnd how);
+    // A new desktop and game folder for the next case of a table.
+    void restart() {
+        desk_.stopAll();
+        std::error_code ec;
+        fs::remove_all(game_, ec);
+        fs::remove_all(work_ / "x", ec);
+        std::string why;
+        ASSERT_TRUE(desk_.start(work_ / "x", GetParam(), why)) << why;
+    }
+
     fs::path work_, game_;
     qm_test::Desktop desk_;
     qm_test::Skin skin_;
@@ -186,9 +200,12 @@ TEST_P(GameDesktop, AgreementAcceptedByMouseOpensTheGame) {
     // clicking into it (which drops any selection) changes nothing but the caret.
     RECT text = rectOf(dlg, kAgreementText, 4);
     const int area = (text.right - text.left) * (text.bottom - text.top);
+    auto inked = [&](const qm_test::Screen& s) {
+        return area - s.count(s.at(text.left + 2, text.top + 2), text.left, text.top, text.right - text.left,
+                              text.bottom - text.top, 8) > area / 100;
+    };
+    ASSERT_TRUE(desk_.waitWhileRunning(pid_, [&] { return inked(desk_.grab()); }, 15)) << "no agreement text on screen";
     qm_test::Screen first = settled(text);
-    ASSERT_GT(area - first.count(first.at(text.left + 2, text.top + 2), text.left, text.top, text.right - text.left,
-                                 text.bottom - text.top, 8), area / 100) << "no agreement text on screen";
     desk_.move((text.left + text.right) / 2, (text.top + text.bottom) / 2);
     for (int i = 0; i < 40; ++i) desk_.button(true, 4), desk_.button(false, 4);
     desk_.click(text.right - 40, text.bottom - 10);
@@ -223,6 +240,135 @@ TEST_P(GameDesktop, AgreementDeclinedByMouseEndsTheGameWithTheAgreementStillPend
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_NE(settings().agreementPending, 0);
+}
+
+// ---- the skin window ----
+
+TEST_P(GameDesktop, DragByAnEmptySpotThenCloseWritesTheCardWithThePlace) {
+    acceptedGame();
+    launch();
+    XWin win;
+    ASSERT_TRUE(waitForSkin(win)) << "no game window";
+    const int dx = 90, dy = 70;
+    desk_.drag(win.x + spot_.x, win.y + spot_.y, win.x + spot_.x + dx, win.y + spot_.y + dy);
+    XWin moved;
+    ASSERT_TRUE(desk_.waitForWindow(pid_, [&](const XWin& w) { return w.id == win.id && w.x == win.x + dx &&
+                                                                      w.y == win.y + dy; }, moved, 10))
+        << "the window did not follow the drag";
+    // The press point stayed under the pointer: the frame shows there.
+    EXPECT_TRUE(desk_.waitWhileRunning(pid_, [&] { return desk_.pixel(moved.x + spot_.x, moved.y + spot_.y) == frame_; }, 10));
+    closeByMouse(moved);
+    SystemSettings s = settings();
+    EXPECT_EQ(s.windowX, moved.x);
+    EXPECT_EQ(s.windowY, moved.y);
+    EXPECT_NE(record("Player.dat"), "") << "the shutdown save did not run";
+}
+
+TEST_P(GameDesktop, MinimizeToTheTrayAndBackByDoubleClick) {
+    if (!GetParam()) GTEST_SKIP() << "no tray without a window manager";
+    acceptedGame();
+    launch();
+    XWin win;
+    ASSERT_TRUE(waitForSkin(win)) << "no game window";
+    POINT minimize = buttonCentre(win, "Minimize");
+    desk_.click(minimize.x, minimize.y);
+    XWin icon;
+    ASSERT_TRUE(desk_.waitForWindow(pid_, [&](const XWin& w) { return w.id != win.id && w.width <= 64 && w.height <= 64; },
+                                    icon, 15)) << "no tray icon";
+    ASSERT_TRUE(desk_.waitWhileRunning(pid_, [&] { return desk_.windowGone(pid_, win.id); }, 10))
+        << "the window stayed on screen";
+    // The icon shows a picture, not an empty box: more than one colour in it.
+    ASSERT_TRUE(desk_.waitWhileRunning(pid_, [&] {
+        qm_test::Screen shot = desk_.grab();
+        return shot.count(shot.at(icon.x + icon.width / 2, icon.y + icon.height / 2), icon.x, icon.y, icon.width,
+                          icon.height, 8) < icon.width * icon.height;
+    }, 10)) << "the tray icon is blank";
+    desk_.doubleClick(icon.x + icon.width / 2, icon.y + icon.height / 2);
+    XWin back;
+    ASSERT_TRUE(waitForSkin(back, 15)) << "the window did not come back";
+    // Where it was: the window manager may show it elsewhere for a moment.
+    EXPECT_TRUE(desk_.waitWhileRunning(pid_, [&] {
+        return waitForSkin(back, 0.2) && back.x == win.x && back.y == win.y;
+    }, 10)) << "back at " << back.x << "," << back.y << " instead of " << win.x << "," << win.y;
+    EXPECT_TRUE(desk_.waitWhileRunning(pid_, [&] { return desk_.windowGone(pid_, icon.id); }, 10))
+        << "the tray icon stayed";
+    closeByMouse(back);
+}
+
+// ---- the end of the session ----
+
+// The colour 0xRRGGBB of a background picture of the game folder at (x, y).
+uint32_t groundPixel(const fs::path& game, const char* picture, int x, int y) {
+    uint32_t rgb = 0xFFFFFFFF;
+    qm_test::inFolder(game, [&] {
+        int h = LoadImageFile((std::string("Data\\Game\\Ground\\") + picture).c_str());
+        if (QM_QuilmarImage* img = ImageAt(h)) {
+            COLORREF c = qm_test::imagePixel(img, x, y);
+            rgb = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+        }
+        ReleaseImage(h);
+    });
+    return rgb;
+}
+
+// How the session ends: a signal, or the X server going away.
+enum class SessionEnd { Sigterm, Sighup, DisplayGone };
+
+class GameSessionEnd : public GameDesktop {};
+
+TEST_P(GameSessionEnd, KeepsARewardGivenAMomentBefore) {
+    struct Case {
+        SessionEnd how;
+        const char* name;
+    } const cases[] = {{SessionEnd::Sigterm, "SIGTERM"}, {SessionEnd::Sighup, "SIGHUP"},
+                       {SessionEnd::DisplayGone, "the display's end"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.how != SessionEnd::Sigterm) restart();
+        sessionEndKeepsReward(c.how);
+        if (HasFatalFailure()) return;
+    }
+}
+
+void GameDesktop::sessionEndKeepsReward(SessionEnd how) {
+    acceptedGame();
+    // The contact is given before the picture shows: once it is on screen, the reward is in.
+    fs::path start = game_ / "Data" / "Game" / "Books" / "Start.book";
+    std::ofstream(start, std::ios::binary)
+        << "&START;\r\n#FblAcceptReward \"#CWitchFriend\";\r\n#FblSetGround \"Park_01_Day.qig\";\r\n#FblPause;\r\n#End";
+    const uint32_t park = groundPixel(game_, "Park_01_Day.qig", 10, 20);
+    launch();
+    XWin win;
+    ASSERT_TRUE(desk_.waitForWindow(pid_, [&](const XWin& w) {
+        return w.width == skin_.width && w.height == skin_.height &&
+               desk_.pixel(w.x + 10, w.y + skin_.clientY + 20) == park;
+    }, win, 30)) << "the start book's picture never showed";
+    if (how == SessionEnd::DisplayGone) desk_.killServer();
+    else ASSERT_EQ(kill(pid_, how == SessionEnd::Sigterm ? SIGTERM : SIGHUP), 0);
+    int status = -1;
+    ASSERT_TRUE(desk_.endsWithin(pid_, 15, &status)) << "the game did not end";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself, without its close path";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(record("Logic_Contact.dat").find("WitchFriend"), std::string::npos) << "the reward was lost";
+    EXPECT_FALSE(fs::exists(start)) << "the shutdown did not run: the start book is still there";
+}
+
+TEST_P(GameDesktop, ATerminationSignalClosesAnOpenDialogAndSaves) {
+    acceptedGame();
+    launch();
+    XWin win;
+    ASSERT_TRUE(waitForSkin(win)) << "no game window";
+    POINT system = buttonCentre(win, "System");
+    desk_.click(system.x, system.y);
+    XWin settingsDialog;
+    ASSERT_TRUE(desk_.waitForWindow(pid_, [&](const XWin& w) { return w.id != win.id && w.height > 200; },
+                                    settingsDialog, 15)) << "no settings dialog";
+    ASSERT_EQ(kill(pid_, SIGTERM), 0);
+    int status = -1;
+    ASSERT_TRUE(desk_.endsWithin(pid_, 15, &status)) << "the game did not end with its dialog open";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(record("Player.dat"), "") << "the shutdown save did not run";
 }
 
 // ---- titles and icons, as the task bar and window list show them ----
@@ -264,6 +410,8 @@ TEST_P(GameDesktop, ScenewickShowsItsTitle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, GameDesktop, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "WithWm" : "NoWm"; });
+INSTANTIATE_TEST_SUITE_P(Desktop, GameSessionEnd, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "WithWm" : "NoWm"; });
 
 }  // namespace

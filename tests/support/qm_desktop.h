@@ -159,6 +159,14 @@ public:
         stop(xvfb_);
     }
 
+    // The X server goes away, as at the end of a session; only the programs are left.
+    void killServer() {
+        if (x_) XCloseDisplay(x_);
+        x_ = nullptr;
+        stop(wm_);
+        stop(xvfb_);
+    }
+
     Display* display() const { return x_; }
     const std::string& name() const { return display_; }
     bool withWm() const { return wm_ > 0; }
@@ -429,8 +437,8 @@ private:
                 out.push_back(describe(c));
                 continue;
             }
-            // Window managers put clients in a frame, maybe two levels deep.
-            if (depth < 3) collect(c, pid, depth + 1, out);
+            // Window managers put clients in a frame, and tray icons deeper in the task bar.
+            if (depth < 6) collect(c, pid, depth + 1, out);
         }
         if (children) XFree(children);
     }

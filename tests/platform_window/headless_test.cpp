@@ -320,11 +320,20 @@ TEST(HeadlessProcess, ExitStatusIsTheProgramsOrTheTimeouts) {
         int status;
     } cases[] = {
         {"", "", 7},                                // WinMain's result
-        {"wait", "QUILMAR_TIMEOUT_MS=2000", 3},     // never ends: the driver ends it
-        {"click-quits", "QUILMAR_TIMEOUT_MS=2000", 3},
+        {"tick", "QUILMAR_TIMEOUT_MS=2000", 3},     // never ends, its timer going on: the driver ends it
+        // Waits without a timer for input that no script line gives: a hang, reported at once
+        // however long the timeout.
+        {"wait", "QUILMAR_TIMEOUT_MS=2000", 4},
+        {"click-quits", "QUILMAR_TIMEOUT_MS=600000", 4},
         {"wait", "QUILMAR_CLOCK=yesterday", 2},     // a malformed setting is refused
     };
     for (const auto& c : cases) EXPECT_EQ(runProbe(c.args, c.env), c.status) << c.args << " " << c.env;
+
+    auto hidden = tempDir();
+    // A click left in the script, but no window a person could click.
+    std::ofstream(hidden / "s.txt") << "click 20 20\n";
+    EXPECT_EQ(runProbe("hidden", "QUILMAR_SCRIPT=" + (hidden / "s.txt").string()), 4);
+    std::filesystem::remove_all(hidden);
 
     auto dir = tempDir();
     std::ofstream(dir / "s.txt") << "run 500\nclick 20 20\nlog " << (dir / "out.txt").string() << "\n";

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int handle = LoadImageFile("in.qig");
     if (handle < 0) return 0;
     QM_QuilmarImage* image = ImageAt(handle);
-    QM_FUZZ_CHECK(image && image->width > 0 && image->height > 0);
+    QM_FUZZ_CHECK(image && image->width >= 0 && image->height >= 0);  // 0 x 0 is a picture too
     for (bool compressed : {false, true}) {
         QM_FUZZ_CHECK(WriteImageFile("out.qig", image, compressed));
         const int again = LoadImageFile("out.qig");

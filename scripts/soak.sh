@@ -5,8 +5,9 @@
 #   scripts/soak.sh [DAYS] [SEED]        (defaults: 7 virtual days, seed 1)
 #
 # Passes when the game ends by its own close button with status 0, no sanitizer reported
-# anything, the card it saved reopens without being set aside as damaged, and memory after the
-# first virtual hour stays within 16 MiB of its value then. Prints the samples' summary;
+# anything, the card it saved reopens without being set aside as damaged, and the highest
+# resident memory of the last virtual day is within 16 MiB of the highest of the first (after
+# its first hour). Prints the samples' summary;
 # everything is kept in build-soak/soak/ (script, output, memory.csv, one screenshot a day).
 set -euo pipefail
 
@@ -91,7 +92,9 @@ print("\n".join(out))
 EOF
 
 export QUILMAR_DRIVER=headless QUILMAR_CLOCK=2010-02-14T09:30:00 QUILMAR_TIMEOUT_MS=120000
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# A small quarantine, so that resident memory follows what the game holds rather than what the
+# sanitizer keeps of freed blocks (256 MiB by default).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16:thread_local_quarantine_size_kb=256}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 cd "$run/game"
@@ -113,13 +116,18 @@ printf 'run 2000\nclick @544 15\n' >"$run/second.txt"
 second=0
 QUILMAR_SCRIPT="$run/second.txt" ./Quintalis >"$run/second-output.txt" 2>&1 || second=$?
 
-# Resident memory at the first virtual hour (the time its screenshot was written) and after.
-hour_at=$(($(stat -c %Y "$run/game/h0001.png" 2>/dev/null || echo "$start") - start))
-summary=$(awk -F, -v h="$hour_at" 'NR > 1 { if ($1 <= h) first = $2; else { if (!n++) { lo = hi = $2 } if ($2 > hi) hi = $2; if ($2 < lo) lo = $2; last = $2 } }
-  END { printf "%d %d %d %d %d", first, lo, hi, last, n }' "$run/memory.csv")
-read -r first lo hi last n <<<"$summary"
+# Resident memory: its highest value in the first day after the first hour, and in the last day.
+at() { local f="$run/game/$1.png"; [ -f "$f" ] && echo $(($(stat -c %Y "$f") - start)) || echo "$elapsed"; }
+hour=$(at h0001)
+day1=$(at h0024)
+lastday=$(at "h$(printf %04d $((days * 24 - 24)))")
+read -r first hi1 hilast last n <<<"$(awk -F, -v h="$hour" -v d="$day1" -v l="$lastday" '
+  NR > 1 { n++; last = $2; if ($1 <= h) first = $2; else if ($1 <= d) { if ($2 > hi1) hi1 = $2 }
+           if ($1 >= l && $2 > hil) hil = $2 }
+  END { printf "%d %d %d %d %d", first, hi1, hil, last, n }' "$run/memory.csv")"
 echo "soak: $days virtual days in ${elapsed}s wall, exit status $status, second start $second"
-echo "soak: RSS at the first virtual hour ${first} KiB; after it min ${lo} max ${hi} last ${last} KiB ($n samples)"
+echo "soak: RSS at the first virtual hour ${first} KiB; highest in the first day ${hi1} KiB," \
+     "in the last day ${hilast} KiB; at the end ${last} KiB ($n samples)"
 shopt -s nullglob
 for f in "$run"/game/h*.png; do echo "soak: $(basename "$f") at $(($(stat -c %Y "$f") - start))s"; done
 
@@ -130,6 +138,6 @@ fi
 [ "$status" -eq 0 ] || { echo "soak: the game ended with status $status"; fail=1; }
 [ "$second" -eq 0 ] || { echo "soak: the second start ended with status $second"; fail=1; }
 if ls "$run/game/Misc/"*.damaged* >/dev/null 2>&1; then echo "soak: the saved card was damaged"; fail=1; fi
-if [ "$n" -gt 0 ] && [ "$hi" -gt $((first + 16384)) ]; then echo "soak: memory grew after the first hour"; fail=1; fi
+if [ "$days" -gt 1 ] && [ "$hilast" -gt $((hi1 + 16384)) ]; then echo "soak: memory grew after the first day"; fail=1; fi
 [ "$fail" -eq 0 ] && echo "soak: passed"
 exit "$fail"

@@ -63,6 +63,8 @@ run_suite build -DCMAKE_BUILD_TYPE=Release
 echo "== sanitizer build and test"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DQW_SANITIZE=ON -DQW_BENCHMARKS=OFF
+echo "== fuzz targets: every seed and regression replayed, then a few seconds of fuzzing each"
+./scripts/fuzz.sh 5 4
 echo "== Windows cross-build"
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-win -j "$jobs"

@@ -415,17 +415,20 @@ void SceneChecker::CheckIndex(const std::string& shown, const std::string& idxFi
     const std::string& time = strings[1];
     if (std::none_of(kTimeConditions, kTimeConditions + kTimeConditionCount, [&](const char* t) { return time == t; }))
         problem(2, "时段 " + Quoted(time) + " 不是游戏认识的时段（无限制、随机、时段A(0~6) … 时段D(19~24)）");
+    LogicState known;
+    BuildDefaultCollection(known);
     const std::string& place = strings[2];
     bool placeKnown = place == "无限制";
     for (int i = 1; i <= kPlaceCount; ++i) placeKnown |= place == kPlaces[i].name;
-    if (!placeKnown) problem(3, "地点 " + Quoted(place) + " 不是游戏里的地点");
+    // A phone answer's entry names the person called where a place would stand.
+    for (const QM_CollectionRow& row : known.collection)
+        placeKnown |= row.kind == kCollectActor && place == row.name;
+    if (!placeKnown) problem(3, "地点 " + Quoted(place) + " 不是游戏里的地点，也不是能打电话的人物");
     const std::string& actor = strings[3];
     bool actorKnown = actor == "无";
     for (int i = 1; i <= kCharacterCount; ++i) actorKnown |= actor == kCharacterNames[i];
     if (!actorKnown) problem(4, "人物 " + Quoted(actor) + " 不是游戏里的人物（无、孟小桃、Emily、夏蓝、王豆妈）");
     const std::string& title = strings[5];
-    LogicState known;
-    BuildDefaultCollection(known);
     bool titleKnown = title == "无";
     for (const QM_CollectionRow& row : known.collection)
         titleKnown |= row.kind == kCollectImpression && title == row.name;

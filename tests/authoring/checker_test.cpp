@@ -131,7 +131,7 @@ TEST_F(CheckerTest, EachProblemOfAnIndexNamesItsString) {
          {"Meet.idx:2: 第 2 个字符串超过 255 字节，游戏会跳过这个索引"}},
         {"vocabulary", texts({"6", "早上", "海边", "小明", "Meet.book", "美少女猎手(暂不开放)", "两次"}), "Meet.idx", &markedBook,
          {"Meet.idx:2: 时段 \"早上\" 不是游戏认识的时段（无限制、随机、时段A(0~6) … 时段D(19~24)）",
-          "Meet.idx:3: 地点 \"海边\" 不是游戏里的地点",
+          "Meet.idx:3: 地点 \"海边\" 不是游戏里的地点，也不是能打电话的人物",
           "Meet.idx:4: 人物 \"小明\" 不是游戏里的人物（无、孟小桃、Emily、夏蓝、王豆妈）",
           "Meet.idx:6: 称号 \"美少女猎手(暂不开放)\" 不是游戏里的称号", "Meet.idx:7: 次数 \"两次\" 应为 仅执行一次 或 无次数限制",
           "Meet.idx:7: warning: 可重复的剧情：播放后条件依然成立，在同一地点会接连再次出现"}},

@@ -1,0 +1,17 @@
+# cmake -DSRC=... -DDST=... -DLIST=... -P QwGbkConvert.cmake
+# Converts each listed UTF-8 source newer than its GBK copy (see QwGbkMirror.cmake).
+file(STRINGS ${LIST} files)
+foreach(f ${files})
+  set(in ${SRC}/${f})
+  set(out ${DST}/${f})
+  if(NOT EXISTS ${out} OR ${in} IS_NEWER_THAN ${out})
+    get_filename_component(dir ${out} DIRECTORY)
+    file(MAKE_DIRECTORY ${dir})
+    execute_process(COMMAND iconv -f UTF-8 -t GBK ${in} OUTPUT_FILE ${out}.new RESULT_VARIABLE failed)
+    if(failed)
+      file(REMOVE ${out}.new)
+      message(FATAL_ERROR "${f} has characters GBK does not hold")
+    endif()
+    file(RENAME ${out}.new ${out})
+  endif()
+endforeach()

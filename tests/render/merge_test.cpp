@@ -450,15 +450,52 @@ std::vector<uint8_t> referenceZoom2(const std::vector<uint8_t>& src, int w, int 
 
 TEST(Merge, WideZoom2MatchesThePlainOneAtEveryWidth) {
     std::mt19937 rng(7);
-    for (int w : {1, 2, 5, 6, 7, 8, 11, 12, 13, 33, 480})
+    std::vector<int> widths = {480, 481, 484};
+    for (int w = 1; w <= 40; ++w) widths.push_back(w);
+    for (int w : widths)
         for (int h : {1, 2, 3}) {
             std::vector<uint8_t> src((size_t)w * h * 3);
             // Extremes as well as random bytes, so every carry of the averages shows.
             for (auto& b : src) b = rng() % 4 == 0 ? (uint8_t)(rng() % 2 * 255) : (uint8_t)rng();
+            const std::vector<uint8_t> want = referenceZoom2(src, w, h);
             std::vector<uint8_t> got((size_t)w * h * 12, 0xCD);
             QM_BuildZoom2(src.data(), w, h, got.data());
-            ASSERT_EQ(got, referenceZoom2(src, w, h)) << w << " x " << h;
+            ASSERT_EQ(got, want) << w << " x " << h;
+            for (int path = 0; path <= 2; ++path) {
+                SCOPED_TRACE(testing::Message() << "path " << path << ", " << w << " x " << h);
+                std::fill(got.begin(), got.end(), 0xCD);
+                QM_BuildZoom2RowsBy((QM_MergePath)path, src.data(), w, h, got.data(), (size_t)w * 6, 0, h);
+                ASSERT_EQ(got, want);
+            }
         }
+}
+
+// Rows of a part of the frame into padded bitmap rows: only those rows are written, each as
+// the whole doubled picture has it, and the padding is left alone.
+TEST(Merge, Zoom2OfSomeRowsWritesOnlyThemIntoPaddedRows) {
+    std::mt19937 rng(11);
+    const int w = 37, h = 9;
+    const size_t stride = ((size_t)w * 6 + 3) & ~(size_t)3;
+    std::vector<uint8_t> src((size_t)w * h * 3);
+    for (auto& b : src) b = (uint8_t)rng();
+    const std::vector<uint8_t> whole = referenceZoom2(src, w, h);
+    struct Span {
+        int from, to;
+    };
+    for (Span span : {Span{0, 1}, Span{3, 6}, Span{8, 9}, Span{-2, 2}, Span{7, 20}, Span{5, 5}}) {
+        for (int path = 0; path <= 2; ++path) {
+            SCOPED_TRACE(testing::Message() << "rows " << span.from << "-" << span.to << ", path " << path);
+            std::vector<uint8_t> got(stride * 2 * h, 0xCD);
+            QM_BuildZoom2RowsBy((QM_MergePath)path, src.data(), w, h, got.data(), stride, span.from, span.to);
+            for (int y = 0; y < 2 * h; ++y) {
+                const bool written = y / 2 >= span.from && y / 2 < span.to;
+                for (size_t k = 0; k < stride; ++k) {
+                    const uint8_t expect = written && k < (size_t)w * 6 ? whole[(size_t)y * w * 6 + k] : 0xCD;
+                    ASSERT_EQ(got[(size_t)y * stride + k], expect) << "row " << y << " byte " << k;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -85,6 +85,7 @@ void BM_ComposeFullFrame(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         std::memset(c.mask()->bytes, 1, (size_t)W * H);
+        c.mask()->widen(0, 0, W, H);
         state.ResumeTiming();
         c.compose();
         benchmark::DoNotOptimize(c.composite());

@@ -299,6 +299,9 @@ void Compositor::release() {
 
 void Compositor::compose() {
     if (!composite_ || !maskBytes_) return;
+    // The marked rectangle holds every set mask byte: with none there is nothing to merge,
+    // and otherwise only its rows need reading.
+    if (mask_.markedNothing()) return;
     const int64_t N = pixelCount_;
 
     // Per-layer work done once: pixel pointers and palettes as colour tables. A layer whose
@@ -359,10 +362,18 @@ void Compositor::compose() {
     if (!S->l2 || !S->l3 || !S->l4 || !S->l7 || !indexed(0, 0, S->i0) || !indexed(1, 1, S->i1) ||
         !indexed(QM_LAYER_BLEND_AMOUNT, 2, S->i5) || !indexed(QM_LAYER_BLEND_COLOUR, 3, S->i6))
         return;
-    QM_MergeMarked(*S, composite_.get(), maskBytes_.get(), N);
+    const int64_t first = std::clamp<int64_t>((int64_t)mask_.markedY0 * width_, 0, N);
+    const int64_t last = std::clamp<int64_t>((int64_t)mask_.markedY1 * width_, first, N);
+    QM_MergeSources rows = *S;  // the same layers seen from pixel `first` on
+    for (const uint8_t** l : {&rows.l2, &rows.l3, &rows.l4, &rows.l7}) *l += first * 3;
+    for (QM_MergePainted* p : {&rows.p2, &rows.p3, &rows.p4, &rows.p7}) {
+        p->from = std::max<int64_t>(p->from - first, 0);
+        p->to = std::max<int64_t>(p->to - first, 0);
+    }
+    for (QM_MergeIndexed* i : {&rows.i0, &rows.i1, &rows.i5, &rows.i6}) i->pixels += first;
+    QM_MergeMarked(rows, composite_.get() + first * 3, maskBytes_.get() + first, last - first);
     // What the window needs again, top row first.
-    if (!mask_.markedNothing())
-        pending_.add(Area{mask_.markedX0, height_ - mask_.markedY1, mask_.markedX1, height_ - mask_.markedY0});
+    pending_.add(Area{mask_.markedX0, height_ - mask_.markedY1, mask_.markedX1, height_ - mask_.markedY0});
     mask_.markedX0 = mask_.markedY0 = mask_.markedX1 = mask_.markedY1 = 0;
 }
 

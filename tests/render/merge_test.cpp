@@ -80,6 +80,7 @@ void composeAllMatchesThePlainMerge(Compositor& c, Before before) {
     std::vector<uint8_t> want(c.composite(), c.composite() + n * 3);
     referenceCompose(c, want, mask);
     std::memset(c.mask()->bytes, 1, n);
+    c.mask()->widen(0, 0, W, c.height());
     c.compose();
     for (size_t i = 0; i < n; ++i)
         ASSERT_EQ(std::memcmp(c.composite() + i * 3, &want[i * 3], 3), 0) << "pixel " << i % W << "," << i / W;
@@ -221,6 +222,7 @@ TEST(Merge, MatchesThePlainMergeOnGeneratedFrames) {
                 std::vector<uint8_t> want(c.composite(), c.composite() + n * 3), wantMask = mask;
                 referenceCompose(c, want, wantMask);
                 std::memcpy(c.mask()->bytes, mask.data(), n);
+                c.mask()->widen(0, 0, c.width(), c.height());
                 if (path < 0)
                     c.compose();
                 else
@@ -248,6 +250,7 @@ TEST(Merge, OneTransparentPixelInARunShowsWhatIsBelow) {
             std::memcpy(picture->pixels + 3 * hole, kGreen.data(), 3);
             ASSERT_TRUE(c.layer(layer)->drawImage(0, 0, picture.get(), c.mask()));
             std::memset(c.mask()->bytes, 1, (size_t)W * H);
+            c.mask()->widen(0, 0, W, H);
             c.compose();
             for (int x = 0; x < W; ++x) {
                 const Bgr want = x == hole ? layerColour(c.layer(0), x, 0) : Bgr{(uint8_t)(200 - x), 7, 1};
@@ -272,6 +275,7 @@ TEST(Merge, RunsOfOneAmountBlendEveryInputExactly) {
         auto amounts = indexedImage(W, H, [](int, int) { return 1; }, [&](int k) { return k == 1 ? amount : kGreen; });
         ASSERT_TRUE(c.layer(5)->drawImage(0, 0, amounts.get(), c.mask()));
         std::memset(c.mask()->bytes, 1, (size_t)W * H);
+        c.mask()->widen(0, 0, W, H);
         c.compose();
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {
@@ -348,6 +352,20 @@ TEST(Merge, ComposeReadsOnlyPaintedRowsAndStillMatchesThePlainMerge) {
                     else ASSERT_TRUE(QM_IsKeyGreen(img->pixels + 3 * i)) << layer << ": " << x << "," << y;
                 }
             }
+        }
+        // The marks the operations left, merged through only the rows of their rectangle.
+        {
+            const size_t n = (size_t)W * H;
+            std::vector<uint8_t> mask(c.mask()->bytes, c.mask()->bytes + n);
+            for (size_t i = 0; i < n * 3; ++i) c.composite()[i] = (uint8_t)f.rng();
+            std::vector<uint8_t> want(c.composite(), c.composite() + n * 3);
+            referenceCompose(c, want, mask);
+            c.compose();
+            for (size_t i = 0; i < n; ++i) {
+                ASSERT_EQ(c.mask()->bytes[i], 0) << "pixel " << i;
+                ASSERT_EQ(std::memcmp(c.composite() + i * 3, &want[i * 3], 3), 0) << "pixel " << i % W << "," << i / W;
+            }
+            EXPECT_TRUE(c.mask()->markedNothing());
         }
         composeAllMatchesThePlainMerge(c, [&](size_t) { return (uint8_t)f.rng(); });
     }

@@ -85,6 +85,7 @@ void BM_ComposeFullFrame(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         std::memset(c.mask()->bytes, 1, (size_t)W * H);
+        c.mask()->widen(0, 0, W, H);
         state.ResumeTiming();
         c.compose();
         benchmark::DoNotOptimize(c.composite());
@@ -172,6 +173,25 @@ void BM_BuildZoom2(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * (int64_t)doubled.size());
 }
 BENCHMARK(BM_BuildZoom2)->Unit(benchmark::kMicrosecond);
+
+// The zoom-2 picture by each path (0 portable, 1 SSE2, 2 AVX2; a path the processor lacks
+// runs the next narrower one).
+void BM_BuildZoom2Path(benchmark::State& state) {
+    Compositor c;
+    c.init(W, H, nullptr);
+    fillLayers(c);
+    c.compose();
+    std::vector<uint8_t> doubled((size_t)W * H * 12);
+    const QM_MergePath path = (QM_MergePath)state.range(0);
+    state.SetLabel(QM_MergeBestPath() < path ? "not available here" : "");
+    for (auto _ : state) {
+        QM_BuildZoom2RowsBy(path, c.composite(), W, H, doubled.data(), (size_t)W * 6, 0, H);
+        benchmark::DoNotOptimize(doubled.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * (int64_t)doubled.size());
+}
+BENCHMARK(BM_BuildZoom2Path)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyDoubledBuffer(benchmark::State& state) {
     const size_t n = (size_t)W * H * 12;

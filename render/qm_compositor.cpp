@@ -5,10 +5,20 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+
+// The 256-bit zoom is built wherever the compiler can target it and chosen at run time.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define QM_ZOOM_AVX2 1
+#include <immintrin.h>
+#else
+#define QM_ZOOM_AVX2 0
 #endif
 
 namespace {
@@ -40,35 +50,34 @@ int scaled(int32_t v, int s) { return (int)std::clamp<int64_t>((int64_t)v * s, I
 
 namespace {
 
-// The 2 x 2 block of source pixel x of row p (u: the row above, itself for the top row), the
-// last column being its own right neighbour.
-inline void zoomPixel(const uint8_t* p, const uint8_t* u, int32_t x, int32_t w, uint8_t* o0, uint8_t* o1) {
-    const int32_t xr = x + 1 < w ? x + 1 : x;
-    for (int c = 0; c < 3; ++c) {
-        const unsigned pc = p[x * 3 + c], rc = p[xr * 3 + c], uc = u[x * 3 + c], dc = u[xr * 3 + c];
-        o0[x * 6 + c] = (uint8_t)pc;
-        o0[x * 6 + 3 + c] = (uint8_t)((pc + rc) >> 1);
-        o1[x * 6 + c] = (uint8_t)((pc + uc) >> 1);
-        o1[x * 6 + 3 + c] = (uint8_t)((pc + rc + uc + dc) >> 2);
+// The doubled picture as byte arithmetic. With E the source row with every pixel written
+// twice (and its last pixel once more), the pixel row 2y of the output is avg(E, E + 3 bytes)
+// and row 2y + 1 is avg4(E, E + 3, E', E' + 3), E' made from the row above: an even output
+// pixel averages a pixel with itself, an odd one with its right neighbour. So the rows need
+// no shuffling, only the widening to E does, once per source row.
+constexpr size_t kWidenSlack = 64;  // bytes past a widened row that wide loads may touch
+
+inline uint8_t avgByte(unsigned a, unsigned b) { return (uint8_t)((a + b) >> 1); }
+inline uint8_t avg4Byte(unsigned a, unsigned b, unsigned c, unsigned d) { return (uint8_t)((a + b + c + d) >> 2); }
+
+// Bytes [from, n) of the two output rows of widened rows e (this row) and f (the row above).
+void zoomBytesPortable(const uint8_t* e, const uint8_t* f, size_t from, size_t n, uint8_t* o0, uint8_t* o1) {
+    for (size_t k = from; k < n; ++k) {
+        o0[k] = avgByte(e[k], e[k + 3]);
+        o1[k] = avg4Byte(e[k], e[k + 3], f[k], f[k + 3]);
     }
 }
 
+// Every pixel of a w-pixel row twice, then the last pixel once more: 6w + 3 bytes.
+void widenPortable(const uint8_t* s, int32_t w, uint8_t* e) {
+    for (int32_t x = 0; x < w; ++x) {
+        std::memcpy(e + 6 * x, s + 3 * x, 3);
+        std::memcpy(e + 6 * x + 3, s + 3 * x, 3);
+    }
+    std::memcpy(e + 6 * (size_t)w, s + 3 * ((size_t)w - 1), 3);
+}
+
 #if defined(__SSE2__)
-
-// Four pixels from 16 loaded bytes into four 32-bit lanes (fourth byte 0).
-inline __m128i toLanes(__m128i x) {
-    const __m128i low = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF), high = _mm_set_epi32(0x00FFFFFF, 0, 0x00FFFFFF, 0);
-    __m128i a = _mm_unpacklo_epi64(x, _mm_srli_si128(x, 6));
-    return _mm_or_si128(_mm_and_si128(a, low), _mm_and_si128(_mm_slli_epi64(a, 8), high));
-}
-
-// Four lanes back to 12 packed bytes (the top 4 bytes 0).
-inline __m128i fromLanes(__m128i v) {
-    const __m128i low = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF), mid = _mm_set_epi32(0xFFFF, (int)0xFF000000, 0xFFFF, (int)0xFF000000);
-    __m128i q = _mm_or_si128(_mm_and_si128(v, low), _mm_and_si128(_mm_srli_epi64(v, 8), mid));
-    const __m128i first6 = _mm_set_epi32(0, 0, 0x0000FFFF, -1), next6 = _mm_set_epi32(0, -1, (int)0xFFFF0000, 0);
-    return _mm_or_si128(_mm_and_si128(q, first6), _mm_and_si128(_mm_srli_si128(q, 2), next6));
-}
 
 // Byte averages that truncate, as the integer formulas do (_mm_avg_epu8 rounds up).
 inline __m128i avg2(__m128i a, __m128i b) {
@@ -86,26 +95,95 @@ inline __m128i avg4(__m128i a, __m128i b, __m128i c, __m128i d) {
     return _mm_sub_epi8(_mm_avg_epu8(h1, h2), odd);
 }
 
-inline void store12x2(uint8_t* o, __m128i even, __m128i odd) {
-    _mm_storeu_si128((__m128i*)o, fromLanes(_mm_unpacklo_epi32(even, odd)));
-    _mm_storeu_si128((__m128i*)(o + 12), fromLanes(_mm_unpackhi_epi32(even, odd)));
+__attribute__((force_align_arg_pointer)) size_t zoomBytesSse2(const uint8_t* e, const uint8_t* f, size_t n,
+                                                              uint8_t* o0, uint8_t* o1) {
+    size_t k = 0;
+    for (; k + 16 <= n; k += 16) {
+        const __m128i P = _mm_loadu_si128((const __m128i*)(e + k)), R = _mm_loadu_si128((const __m128i*)(e + k + 3));
+        const __m128i U = _mm_loadu_si128((const __m128i*)(f + k)), D = _mm_loadu_si128((const __m128i*)(f + k + 3));
+        _mm_storeu_si128((__m128i*)(o0 + k), avg2(P, R));
+        _mm_storeu_si128((__m128i*)(o1 + k), avg4(P, R, U, D));
+    }
+    return k;
 }
 
-// Groups of four source pixels whose loads (up to 3 * x + 18) stay inside the row; the
-// caller finishes the row pixel by pixel, after these 16-byte stores, whose last 4 bytes
-// spill into what comes next.
-__attribute__((force_align_arg_pointer)) int32_t zoomRowWide(const uint8_t* p, const uint8_t* u, int32_t w,
-                                                              uint8_t* o0, uint8_t* o1) {
+// Each pixel read as 4 bytes and stored twice, 3 bytes apart: the overlapping stores leave
+// the right bytes. The last pixel is copied alone (its 4-byte read would leave the row).
+void widenSse2(const uint8_t* s, int32_t w, uint8_t* e) {
     int32_t x = 0;
-    for (; x + 6 < w; x += 4) {
-        const __m128i P = toLanes(_mm_loadu_si128((const __m128i*)(p + x * 3)));
-        const __m128i R = toLanes(_mm_loadu_si128((const __m128i*)(p + x * 3 + 3)));
-        const __m128i U = toLanes(_mm_loadu_si128((const __m128i*)(u + x * 3)));
-        const __m128i D = toLanes(_mm_loadu_si128((const __m128i*)(u + x * 3 + 3)));
-        store12x2(o0 + x * 6, P, avg2(P, R));
-        store12x2(o1 + x * 6, avg2(P, U), avg4(P, R, U, D));
+    for (; x + 1 < w; ++x) {
+        uint32_t v;
+        std::memcpy(&v, s + 3 * x, 4);
+        std::memcpy(e + 6 * x, &v, 4);
+        std::memcpy(e + 6 * x + 3, &v, 4);
     }
-    return x;
+    for (int k = 0; k < 3; ++k) e[6 * x + k] = e[6 * x + 3 + k] = e[6 * x + 6 + k] = s[3 * x + k];
+}
+
+#endif
+
+#if QM_ZOOM_AVX2
+#define QM_ZOOM_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+QM_ZOOM_AVX2_INLINE __m256i avxAvg2(__m256i a, __m256i b) {
+    return _mm256_sub_epi8(_mm256_avg_epu8(a, b), _mm256_and_si256(_mm256_xor_si256(a, b), _mm256_set1_epi8(1)));
+}
+
+QM_ZOOM_AVX2_INLINE __m256i avxAvg4(__m256i a, __m256i b, __m256i c, __m256i d) {
+    const __m256i one = _mm256_set1_epi8(1);
+    __m256i l1 = _mm256_and_si256(_mm256_xor_si256(a, b), one), l2 = _mm256_and_si256(_mm256_xor_si256(c, d), one);
+    __m256i h1 = _mm256_sub_epi8(_mm256_avg_epu8(a, b), l1), h2 = _mm256_sub_epi8(_mm256_avg_epu8(c, d), l2);
+    __m256i carry = _mm256_and_si256(l1, l2);
+    __m256i odd = _mm256_andnot_si256(carry, _mm256_and_si256(_mm256_xor_si256(h1, h2), one));
+    return _mm256_sub_epi8(_mm256_avg_epu8(h1, h2), odd);
+}
+
+__attribute__((target("avx2"), force_align_arg_pointer, noinline)) size_t zoomBytesAvx2(const uint8_t* e,
+                                                                                       const uint8_t* f, size_t n,
+                                                                                       uint8_t* o0, uint8_t* o1) {
+    size_t k = 0;
+    for (; k + 32 <= n; k += 32) {
+        const __m256i P = _mm256_loadu_si256((const __m256i*)(e + k)), R = _mm256_loadu_si256((const __m256i*)(e + k + 3));
+        const __m256i U = _mm256_loadu_si256((const __m256i*)(f + k)), D = _mm256_loadu_si256((const __m256i*)(f + k + 3));
+        _mm256_storeu_si256((__m256i*)(o0 + k), avxAvg2(P, R));
+        _mm256_storeu_si256((__m256i*)(o1 + k), avxAvg4(P, R, U, D));
+    }
+    return k;
+}
+
+// Byte shuffles that double the pixels of 8 source pixels (24 bytes) into 48: the three
+// 16-byte outputs read 16 bytes from source offsets 0, 6 and 15.
+struct WidenMasks {
+    alignas(16) uint8_t m[3][16];
+    static constexpr int kOffset[3] = {0, 6, 15};
+    constexpr WidenMasks() : m{} {
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 16; ++k) {
+                const int out = 16 * c + k, pixel = out / 3 / 2;
+                m[c][k] = (uint8_t)(3 * pixel + out % 3 - kOffset[c]);
+            }
+    }
+};
+constexpr WidenMasks kWiden;
+
+__attribute__((target("avx2"), force_align_arg_pointer, noinline)) void widenAvx2(const uint8_t* s, int32_t w,
+                                                                                 uint8_t* e) {
+    const __m128i m0 = _mm_load_si128((const __m128i*)kWiden.m[0]), m1 = _mm_load_si128((const __m128i*)kWiden.m[1]),
+                  m2 = _mm_load_si128((const __m128i*)kWiden.m[2]);
+    int32_t x = 0;
+    // Loads reach 31 bytes past 3x: stop while they stay inside the row.
+    for (; 3 * (int64_t)x + 31 <= 3 * (int64_t)w; x += 8) {
+        const uint8_t* p = s + 3 * x;
+        uint8_t* o = e + 6 * x;
+        _mm_storeu_si128((__m128i*)o, _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)p), m0));
+        _mm_storeu_si128((__m128i*)(o + 16), _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(p + 6)), m1));
+        _mm_storeu_si128((__m128i*)(o + 32), _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(p + 15)), m2));
+    }
+    for (; x < w; ++x) {
+        std::memcpy(e + 6 * x, s + 3 * x, 3);
+        std::memcpy(e + 6 * x + 3, s + 3 * x, 3);
+    }
+    std::memcpy(e + 6 * (size_t)w, s + 3 * ((size_t)w - 1), 3);
 }
 
 #endif
@@ -118,18 +196,49 @@ void QM_BuildZoom2(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst) {
 
 void QM_BuildZoom2Rows(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, size_t dstStride, int32_t from,
                        int32_t to) {
+    QM_BuildZoom2RowsBy(QM_MergeBestPath(), src, w, h, dst, dstStride, from, to);
+}
+
+void QM_BuildZoom2RowsBy(QM_MergePath path, const uint8_t* src, int32_t w, int32_t h, uint8_t* dst,
+                         size_t dstStride, int32_t from, int32_t to) {
     if (!src || !dst || w <= 0 || h <= 0) return;
-    const size_t sw = (size_t)w * 3;
-    for (int32_t y = std::max(from, 0); y < std::min(to, h); ++y) {
-        const uint8_t* p = src + (size_t)y * sw;
-        const uint8_t* u = y + 1 < h ? p + sw : p;  // the top row is its own upper neighbour
+    from = std::max(from, 0);
+    to = std::min(to, h);
+    if (from >= to) return;
+    if (path > QM_MergeBestPath()) path = QM_MergeBestPath();
+    const size_t sw = (size_t)w * 3, n = (size_t)w * 6, widened = n + 3 + kWidenSlack;
+    std::unique_ptr<uint8_t[]> rows(new (std::nothrow) uint8_t[2 * widened]);
+    if (!rows) return;
+    std::memset(rows.get(), 0, 2 * widened);
+    uint8_t* e = rows.get();          // row y widened
+    uint8_t* f = rows.get() + widened;  // the row above
+    auto widen = [&](const uint8_t* s, uint8_t* out) {
+#if QM_ZOOM_AVX2
+        if (path == QM_MergePath::Avx2) return widenAvx2(s, w, out);
+#endif
+#if defined(__SSE2__)
+        if (path == QM_MergePath::Sse2) return widenSse2(s, w, out);
+#endif
+        widenPortable(s, w, out);
+    };
+    widen(src + (size_t)from * sw, e);
+    for (int32_t y = from; y < to; ++y) {
+        // The top row is its own upper neighbour.
+        if (y + 1 < h)
+            widen(src + (size_t)(y + 1) * sw, f);
+        else
+            std::memcpy(f, e, n + 3);
         uint8_t* o0 = dst + (size_t)y * 2 * dstStride;
         uint8_t* o1 = o0 + dstStride;
-        int32_t x = 0;
-#if defined(__SSE2__)
-        x = zoomRowWide(p, u, w, o0, o1);
+        size_t k = 0;
+#if QM_ZOOM_AVX2
+        if (path == QM_MergePath::Avx2) k = zoomBytesAvx2(e, f, n, o0, o1);
 #endif
-        for (; x < w; ++x) zoomPixel(p, u, x, w, o0, o1);
+#if defined(__SSE2__)
+        if (path == QM_MergePath::Sse2) k = zoomBytesSse2(e, f, n, o0, o1);
+#endif
+        zoomBytesPortable(e, f, k, n, o0, o1);
+        std::swap(e, f);
     }
 }
 
@@ -190,6 +299,9 @@ void Compositor::release() {
 
 void Compositor::compose() {
     if (!composite_ || !maskBytes_) return;
+    // The marked rectangle holds every set mask byte: with none there is nothing to merge,
+    // and otherwise only its rows need reading.
+    if (mask_.markedNothing()) return;
     const int64_t N = pixelCount_;
 
     // Per-layer work done once: pixel pointers and palettes as colour tables. A layer whose
@@ -250,10 +362,18 @@ void Compositor::compose() {
     if (!S->l2 || !S->l3 || !S->l4 || !S->l7 || !indexed(0, 0, S->i0) || !indexed(1, 1, S->i1) ||
         !indexed(QM_LAYER_BLEND_AMOUNT, 2, S->i5) || !indexed(QM_LAYER_BLEND_COLOUR, 3, S->i6))
         return;
-    QM_MergeMarked(*S, composite_.get(), maskBytes_.get(), N);
+    const int64_t first = std::clamp<int64_t>((int64_t)mask_.markedY0 * width_, 0, N);
+    const int64_t last = std::clamp<int64_t>((int64_t)mask_.markedY1 * width_, first, N);
+    QM_MergeSources rows = *S;  // the same layers seen from pixel `first` on
+    for (const uint8_t** l : {&rows.l2, &rows.l3, &rows.l4, &rows.l7}) *l += first * 3;
+    for (QM_MergePainted* p : {&rows.p2, &rows.p3, &rows.p4, &rows.p7}) {
+        p->from = std::max<int64_t>(p->from - first, 0);
+        p->to = std::max<int64_t>(p->to - first, 0);
+    }
+    for (QM_MergeIndexed* i : {&rows.i0, &rows.i1, &rows.i5, &rows.i6}) i->pixels += first;
+    QM_MergeMarked(rows, composite_.get() + first * 3, maskBytes_.get() + first, last - first);
     // What the window needs again, top row first.
-    if (!mask_.markedNothing())
-        pending_.add(Area{mask_.markedX0, height_ - mask_.markedY1, mask_.markedX1, height_ - mask_.markedY0});
+    pending_.add(Area{mask_.markedX0, height_ - mask_.markedY1, mask_.markedX1, height_ - mask_.markedY0});
     mask_.markedX0 = mask_.markedY0 = mask_.markedX1 = mask_.markedY1 = 0;
 }
 

@@ -58,6 +58,10 @@ void QM_BuildZoom2(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst);
 // The doubled rows of source rows [from, to) only, into rows `dstStride` bytes apart.
 void QM_BuildZoom2Rows(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, size_t dstStride, int32_t from,
                        int32_t to);
+// The same by the given path (the widest one available below it when this processor lacks
+// it); every path gives the same bytes.
+void QM_BuildZoom2RowsBy(QM_MergePath path, const uint8_t* src, int32_t w, int32_t h, uint8_t* dst,
+                         size_t dstStride, int32_t from, int32_t to);
 
 class Compositor {
 public:

@@ -16,7 +16,8 @@ struct QM_ChangeMask {
     int32_t height = 0;
     // Columns [markedX0, markedX1) of rows [markedY0, markedY1) hold every byte layer
     // operations set since the compositor last took the rectangle: what the next compose can
-    // change, and so what the window needs again. Bytes set by other means belong in it too.
+    // change, and so what the window needs again. Bytes set by other means belong in it too:
+    // compose reads only the rows of the rectangle, and nothing at all while it is empty.
     int32_t markedX0 = 0, markedY0 = 0, markedX1 = 0, markedY1 = 0;
 
     bool markedNothing() const { return markedX0 >= markedX1 || markedY0 >= markedY1; }

@@ -34,7 +34,10 @@ protected:
     Compositor c;
     void SetUp() override { ASSERT_TRUE(c.init(FW, FH, nullptr)); }
     void put(int layer, int x, int y, Bgr colour) { ::put(c, layer, x, y, colour); }
-    void mark(int x, int y) { c.mask()->bytes[y * FW + x] = 1; }
+    void mark(int x, int y) {
+        c.mask()->bytes[y * FW + x] = 1;
+        c.mask()->widen(x, y, x + 1, y + 1);
+    }
 };
 
 const Bgr kRed{0, 0, 255}, kBlue{255, 0, 0}, kGrey{128, 128, 128}, kWhite{255, 255, 255}, kBlack{0, 0, 0};
@@ -94,6 +97,7 @@ TEST_F(Compose, TheTopmostOpaqueLayerWins) {
         std::memcpy(fresh.composite(), before.data(), 3);
         for (auto& [layer, colour] : s.layers) ::put(fresh, layer, 0, 0, colour);
         fresh.mask()->bytes[0] = 1;
+        fresh.mask()->widen(0, 0, 1, 1);
         fresh.compose();
         EXPECT_EQ(compositeAt(fresh, 0, 0), s.want);
         EXPECT_EQ(fresh.mask()->bytes[0], 0);
@@ -149,6 +153,7 @@ TEST_F(Compose, ALayerThatNoLongerFitsTheFrameReadsAsTransparent) {
     c.layer(6)->create(1, 1);
     put(5, 1, 1, kGrey);
     for (int i = 0; i < FW * FH; ++i) c.mask()->bytes[i] = 1;
+    c.mask()->widen(0, 0, FW, FH);
     c.compose();
     EXPECT_EQ(compositeAt(c, 1, 1), (Bgr{0, 128, 126}));  // blended with the stand-in colour, green
     EXPECT_EQ(compositeAt(c, 0, 0), kBlack);

@@ -80,6 +80,7 @@ void composeAllMatchesThePlainMerge(Compositor& c, Before before) {
     std::vector<uint8_t> want(c.composite(), c.composite() + n * 3);
     referenceCompose(c, want, mask);
     std::memset(c.mask()->bytes, 1, n);
+    c.mask()->widen(0, 0, W, c.height());
     c.compose();
     for (size_t i = 0; i < n; ++i)
         ASSERT_EQ(std::memcmp(c.composite() + i * 3, &want[i * 3], 3), 0) << "pixel " << i % W << "," << i / W;
@@ -221,6 +222,7 @@ TEST(Merge, MatchesThePlainMergeOnGeneratedFrames) {
                 std::vector<uint8_t> want(c.composite(), c.composite() + n * 3), wantMask = mask;
                 referenceCompose(c, want, wantMask);
                 std::memcpy(c.mask()->bytes, mask.data(), n);
+                c.mask()->widen(0, 0, c.width(), c.height());
                 if (path < 0)
                     c.compose();
                 else
@@ -248,6 +250,7 @@ TEST(Merge, OneTransparentPixelInARunShowsWhatIsBelow) {
             std::memcpy(picture->pixels + 3 * hole, kGreen.data(), 3);
             ASSERT_TRUE(c.layer(layer)->drawImage(0, 0, picture.get(), c.mask()));
             std::memset(c.mask()->bytes, 1, (size_t)W * H);
+            c.mask()->widen(0, 0, W, H);
             c.compose();
             for (int x = 0; x < W; ++x) {
                 const Bgr want = x == hole ? layerColour(c.layer(0), x, 0) : Bgr{(uint8_t)(200 - x), 7, 1};
@@ -272,6 +275,7 @@ TEST(Merge, RunsOfOneAmountBlendEveryInputExactly) {
         auto amounts = indexedImage(W, H, [](int, int) { return 1; }, [&](int k) { return k == 1 ? amount : kGreen; });
         ASSERT_TRUE(c.layer(5)->drawImage(0, 0, amounts.get(), c.mask()));
         std::memset(c.mask()->bytes, 1, (size_t)W * H);
+        c.mask()->widen(0, 0, W, H);
         c.compose();
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {
@@ -348,6 +352,20 @@ TEST(Merge, ComposeReadsOnlyPaintedRowsAndStillMatchesThePlainMerge) {
                     else ASSERT_TRUE(QM_IsKeyGreen(img->pixels + 3 * i)) << layer << ": " << x << "," << y;
                 }
             }
+        }
+        // The marks the operations left, merged through only the rows of their rectangle.
+        {
+            const size_t n = (size_t)W * H;
+            std::vector<uint8_t> mask(c.mask()->bytes, c.mask()->bytes + n);
+            for (size_t i = 0; i < n * 3; ++i) c.composite()[i] = (uint8_t)f.rng();
+            std::vector<uint8_t> want(c.composite(), c.composite() + n * 3);
+            referenceCompose(c, want, mask);
+            c.compose();
+            for (size_t i = 0; i < n; ++i) {
+                ASSERT_EQ(c.mask()->bytes[i], 0) << "pixel " << i;
+                ASSERT_EQ(std::memcmp(c.composite() + i * 3, &want[i * 3], 3), 0) << "pixel " << i % W << "," << i / W;
+            }
+            EXPECT_TRUE(c.mask()->markedNothing());
         }
         composeAllMatchesThePlainMerge(c, [&](size_t) { return (uint8_t)f.rng(); });
     }
@@ -450,15 +468,52 @@ std::vector<uint8_t> referenceZoom2(const std::vector<uint8_t>& src, int w, int 
 
 TEST(Merge, WideZoom2MatchesThePlainOneAtEveryWidth) {
     std::mt19937 rng(7);
-    for (int w : {1, 2, 5, 6, 7, 8, 11, 12, 13, 33, 480})
+    std::vector<int> widths = {480, 481, 484};
+    for (int w = 1; w <= 40; ++w) widths.push_back(w);
+    for (int w : widths)
         for (int h : {1, 2, 3}) {
             std::vector<uint8_t> src((size_t)w * h * 3);
             // Extremes as well as random bytes, so every carry of the averages shows.
             for (auto& b : src) b = rng() % 4 == 0 ? (uint8_t)(rng() % 2 * 255) : (uint8_t)rng();
+            const std::vector<uint8_t> want = referenceZoom2(src, w, h);
             std::vector<uint8_t> got((size_t)w * h * 12, 0xCD);
             QM_BuildZoom2(src.data(), w, h, got.data());
-            ASSERT_EQ(got, referenceZoom2(src, w, h)) << w << " x " << h;
+            ASSERT_EQ(got, want) << w << " x " << h;
+            for (int path = 0; path <= 2; ++path) {
+                SCOPED_TRACE(testing::Message() << "path " << path << ", " << w << " x " << h);
+                std::fill(got.begin(), got.end(), 0xCD);
+                QM_BuildZoom2RowsBy((QM_MergePath)path, src.data(), w, h, got.data(), (size_t)w * 6, 0, h);
+                ASSERT_EQ(got, want);
+            }
         }
+}
+
+// Rows of a part of the frame into padded bitmap rows: only those rows are written, each as
+// the whole doubled picture has it, and the padding is left alone.
+TEST(Merge, Zoom2OfSomeRowsWritesOnlyThemIntoPaddedRows) {
+    std::mt19937 rng(11);
+    const int w = 37, h = 9;
+    const size_t stride = ((size_t)w * 6 + 3) & ~(size_t)3;
+    std::vector<uint8_t> src((size_t)w * h * 3);
+    for (auto& b : src) b = (uint8_t)rng();
+    const std::vector<uint8_t> whole = referenceZoom2(src, w, h);
+    struct Span {
+        int from, to;
+    };
+    for (Span span : {Span{0, 1}, Span{3, 6}, Span{8, 9}, Span{-2, 2}, Span{7, 20}, Span{5, 5}}) {
+        for (int path = 0; path <= 2; ++path) {
+            SCOPED_TRACE(testing::Message() << "rows " << span.from << "-" << span.to << ", path " << path);
+            std::vector<uint8_t> got(stride * 2 * h, 0xCD);
+            QM_BuildZoom2RowsBy((QM_MergePath)path, src.data(), w, h, got.data(), stride, span.from, span.to);
+            for (int y = 0; y < 2 * h; ++y) {
+                const bool written = y / 2 >= span.from && y / 2 < span.to;
+                for (size_t k = 0; k < stride; ++k) {
+                    const uint8_t expect = written && k < (size_t)w * 6 ? whole[(size_t)y * w * 6 + k] : 0xCD;
+                    ASSERT_EQ(got[(size_t)y * stride + k], expect) << "row " << y << " byte " << k;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ packages=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libimagequant-dev fonts-wqy-zenhei
-  xvfb xauth libx11-dev libxtst-dev icewm
+  xvfb xauth libx11-dev libxtst-dev icewm locales
   clang libclang-rt-14-dev python3
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 libz-mingw-w64-dev
 )
@@ -22,10 +22,28 @@ for p in "${packages[@]}"; do
   fi
 done
 
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
 if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# wine runs the Windows programs in the test command; its 32-bit part comes from Debian's
+# i386 multiarch. Where that cannot be had, the test command goes on without those runs.
+wine_packages=(wine wine32:i386)
+wine_missing=()
+for p in "${wine_packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed'; then
+    wine_missing+=("$p")
+  fi
+done
+if [ ${#wine_missing[@]} -gt 0 ]; then
+  echo "Installing: ${wine_missing[*]}"
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then $sudo dpkg --add-architecture i386; fi
+  if ! { $sudo apt-get update -qq &&
+         DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${wine_missing[@]}"; }; then
+    echo "wine with its 32-bit part could not be installed; the Windows programs will not run under wine"
+  fi
 fi

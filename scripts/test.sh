@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the normal build, the sanitizer build, and the
-# 32-bit Windows cross-build (compiled, linked and checked to be PE32 i386 programs).
+# 32-bit Windows cross-build (PE32 i386 programs, the game folder and its zip, and the
+# programs run under wine where it is installed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,7 +16,7 @@ run_suite() {  # dir, extra cmake args...
 }
 
 # Every program the Windows build defines must be a 32-bit PE (i386) that needs nothing beside
-# it but DLLs every Windows has; where wine is installed, the unattended ones are started.
+# it but DLLs every Windows has.
 check_windows_programs() {  # build dir
   local dir=$1 objdump=i686-w64-mingw32-objdump exe path header bad status=0
   # The C runtime, winpthread, libstdc++ and zlib are linked in; only these come from the system.
@@ -42,20 +43,30 @@ check_windows_programs() {  # build dir
     fi
     echo "ok   $exe (PE32 i386)"
   done
-  [ $status -eq 0 ] || return $status
+  return $status
+}
 
-  if command -v wine >/dev/null 2>&1; then
-    export WINEDEBUG=-all WINEPREFIX=${WINEPREFIX:-$PWD/$dir/wineprefix}
-    for exe in "${programs[@]}"; do
-      case $(basename "$exe") in
-        QuilmarImage.exe)  # prints its usage and ends
-          timeout 120 wine "$dir/$exe" </dev/null >/dev/null ;;
-        *conformance*.exe)
-          (cd "$(dirname "$dir/$exe")" && timeout 600 wine "./$(basename "$exe")" </dev/null) ;;
-      esac
-    done
-    echo "ran under wine"
+# The Windows game folder holds the Linux build's content byte for byte beside the three
+# programs, and the package is its zip.
+check_windows_folder() {  # linux build dir, windows build dir
+  local linux=$1 windows=$2 exe
+  for exe in Quintalis.exe Scenewick.exe QuilmarImage.exe; do
+    [ -f "$windows/game/$exe" ] || { echo "FAIL game/$exe missing"; return 1; }
+  done
+  if ! diff -r -x Quintalis -x Scenewick -x QuilmarImage -x '*.exe' "$linux/game" "$windows/game"; then
+    echo "FAIL the Windows game folder's content differs from the Linux build's"; return 1
   fi
+  rm -f "$windows"/Quintalis-*-win32.zip
+  cmake --build "$windows" --target package >/dev/null
+  local zip entry listing
+  zip=$(ls "$windows"/Quintalis-*-win32.zip 2>/dev/null | head -n 1)
+  [ -n "$zip" ] || { echo "FAIL no Quintalis-<version>-win32.zip"; return 1; }
+  listing=$(cmake -E tar tf "$zip")
+  for entry in Quintalis.exe Scenewick.exe QuilmarImage.exe 说明.txt README.txt Config.fbl Misc/ Config/ \
+               Skin/Default/Index.fbl Data/Game/Books/; do
+    grep -qx "Quintalis-[^/]*-win32/$entry" <<<"$listing" || { echo "FAIL $entry is not in $(basename "$zip")"; return 1; }
+  done
+  echo "ok   game folder and $(basename "$zip")"
 }
 
 echo "== build and test (Release: gcc's -O3 warnings are errors too)"
@@ -69,4 +80,7 @@ echo "== Windows cross-build"
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-win -j "$jobs"
 check_windows_programs build-win
+check_windows_folder build build-win
+echo "== Windows programs under wine"
+./scripts/wine_tests.sh build build-win
 echo "all suites passed"

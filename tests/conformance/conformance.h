@@ -33,3 +33,6 @@ extern bool (*qw_test_hook)(HWND, UINT, WPARAM, LPARAM, LRESULT*);
 int qw_count(HWND hwnd, UINT msg);
 HWND qw_popup(int x, int y, int w, int h, DWORD extraStyle = WS_VISIBLE);
 void qw_pump();  // dispatches everything queued
+// True when the suite runs on wine: where wine differs from Windows' documented behaviour, a
+// case accepts wine's value there only, and keeps the documented one for every other system.
+bool qw_under_wine();

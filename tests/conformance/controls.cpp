@@ -197,7 +197,9 @@ QW_CASE(controls, sorted_combobox_orders_finds_prefixes_and_limits_edit) {
     CHECK(edit != nullptr);
     if (edit) {
         SendMessageA(combo, WM_SETTEXT, 0, (LPARAM) "");
-        CHECK(SendMessageA(combo, CB_LIMITTEXT, 4, 0));
+        // Documented to return TRUE always; wine returns 0.
+        LRESULT limited = SendMessageA(combo, CB_LIMITTEXT, 4, 0);
+        CHECK(limited == TRUE || (qw_under_wine() && limited == 0));
         type(edit, "abcdef");
         CHECK(textOf(combo) == "abcd");
     }

@@ -220,6 +220,15 @@ QW_CASE(files, read_only_files_refuse_writing_replacing_and_deleting) {
     DWORD a = GetFileAttributesA(ro.c_str());
     CHECK(a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY));
     CHECK_EQ(GetFileAttributesA(from.c_str()) & FILE_ATTRIBUTE_READONLY, 0);
+    // wine keeps the attribute as the Unix mode bits, which root passes: a process of root's
+    // writes the file there, unlike on Windows, where nobody does.
+    HANDLE probe = CreateFileA(ro.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        CHECK(qw_under_wine());
+        printf("note: the read-only attribute is not kept for this user\n");
+        return;
+    }
     struct {
         DWORD access, disposition;
     } opens[] = {{GENERIC_WRITE, OPEN_EXISTING},

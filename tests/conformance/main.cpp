@@ -89,6 +89,16 @@ void qw_pump() {
     }
 }
 
+bool qw_under_wine() {
+#ifdef _WIN32
+    // wine's ntdll exports its version; Windows' does not.
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+#else
+    return false;  // our own layer
+#endif
+}
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) {
     int passed = 0, failed = 0;
     for (const Case& c : cases()) {
@@ -97,7 +107,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) {
         int before = g_failures;
         qw_records().clear();
         qw_test_hook = nullptr;
+        DWORD started = GetTickCount();
         c.fn();
+        DWORD took = GetTickCount() - started;
+        if (took > 2000) printf("slow %s.%s: %lu ms\n", c.area, c.name, (unsigned long)took);
         qw_test_hook = nullptr;
         qw_pump();
         (g_failures == before ? passed : failed)++;

@@ -108,12 +108,17 @@ QW_CASE(process, winexec_passes_awkward_arguments_unchanged) {
 
 QW_CASE(process, winexec_missing_program_returns_error_code) {
     std::string folder = ownFolder();
+    // Documented: ERROR_FILE_NOT_FOUND for a missing file, ERROR_PATH_NOT_FOUND for a missing
+    // path; wine returns ERROR_FILE_NOT_FOUND for both.
     struct {
         std::string cmd;
-        UINT want;
+        UINT want, wine;
     } cases[] = {
-        {"\"" + folder + "qw_no_such_program.exe\" x", ERROR_FILE_NOT_FOUND},
-        {"\"" + folder + "no_such_folder\\qw_conformance_echo.exe\" x", ERROR_PATH_NOT_FOUND},
+        {"\"" + folder + "qw_no_such_program.exe\" x", ERROR_FILE_NOT_FOUND, ERROR_FILE_NOT_FOUND},
+        {"\"" + folder + "no_such_folder\\qw_conformance_echo.exe\" x", ERROR_PATH_NOT_FOUND, ERROR_FILE_NOT_FOUND},
     };
-    for (auto& c : cases) CHECK_EQ(WinExec(c.cmd.c_str(), SW_HIDE), c.want);
+    for (auto& c : cases) {
+        UINT got = WinExec(c.cmd.c_str(), SW_HIDE);
+        if (!CHECK(got == c.want || (qw_under_wine() && got == c.wine))) printf("  %s gave %u\n", c.cmd.c_str(), got);
+    }
 }

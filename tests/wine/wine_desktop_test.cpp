@@ -1,0 +1,494 @@
+// Quintalis.exe and Scenewick.exe from the Windows build's game folder, run by wine on the
+// display and prefix that scripts/wine_tests.sh prepares: driven only through XTest as a
+// person would, judged by what the screen shows and by the files the programs write.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "qm_card.h"
+#include "qm_game_card.h"
+#include "qm_image.h"
+#include "qm_process.h"
+#include "qm_settings.h"
+
+// Last: Xlib's macros (None, Bool, Status) clash with what comes before.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace fs = std::filesystem;
+
+std::string gWindowsGame;  // the Windows build's game folder
+std::string gLinuxBuild;   // the Linux build, for scenec
+
+namespace {
+
+using qm_test::now;
+using qm_test::pause;
+using qm_test::spawn;
+using qm_test::stop;
+
+std::string readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What the skin's Index.fbl says about the window: size, client origin and buttons.
+struct Skin {
+    struct Button {
+        std::string name;
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    int width = 0, height = 0, clientY = 0;
+    std::string ground;
+    std::vector<POINT> outline;
+    std::vector<Button> buttons;
+
+    const Button* button(const std::string& name) const {
+        for (const Button& b : buttons)
+            if (b.name == name) return &b;
+        return nullptr;
+    }
+    bool covered(int x, int y, int margin) const {
+        for (const Button& b : buttons)
+            if (x >= b.x - margin && x < b.x + b.w + margin && y >= b.y - margin && y < b.y + b.h + margin)
+                return true;
+        return false;
+    }
+    bool inside(int px, int py) const {
+        if (outline.size() < 3) return px >= 0 && py >= 0 && px < width && py < height;
+        bool in = false;
+        double x = px + 0.5, y = py + 0.5;
+        for (size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
+            const POINT &a = outline[i], &b = outline[j];
+            if ((a.y > y) != (b.y > y) && x < double(b.x - a.x) * (y - a.y) / double(b.y - a.y) + a.x) in = !in;
+        }
+        return in;
+    }
+};
+
+// "#Name arg, arg, ...;" commands with trimmed, unquoted arguments (ASCII is all this needs).
+std::vector<std::vector<std::string>> fblCommands(const std::string& text) {
+    std::vector<std::vector<std::string>> out;
+    size_t at = 0;
+    while ((at = text.find('#', at)) != std::string::npos) {
+        size_t line = text.rfind('\n', at);
+        size_t end = text.find(';', at);
+        if (end == std::string::npos) break;
+        if (text.compare(line == std::string::npos ? 0 : line + 1, 2, "//") == 0) {
+            at = end + 1;
+            continue;
+        }
+        std::string body = text.substr(at + 1, end - at - 1);
+        at = end + 1;
+        size_t space = body.find_first_of(" \t");
+        std::vector<std::string> cmd{body.substr(0, space)};
+        std::string rest = space == std::string::npos ? "" : body.substr(space);
+        for (size_t from = 0; from <= rest.size();) {
+            size_t comma = rest.find(',', from);
+            if (comma == std::string::npos) comma = rest.size();
+            std::string arg = rest.substr(from, comma - from);
+            arg.erase(0, arg.find_first_not_of(" \t\r\n"));
+            arg.erase(arg.find_last_not_of(" \t\r\n") + 1);
+            if (arg.size() >= 2 && arg.front() == '"' && arg.back() == '"') arg = arg.substr(1, arg.size() - 2);
+            if (!arg.empty()) cmd.push_back(arg);
+            from = comma + 1;
+        }
+        out.push_back(cmd);
+    }
+    return out;
+}
+
+bool readSkin(const fs::path& skinDir, Skin& skin) {
+    for (const auto& c : fblCommands(readBytes(skinDir / "Index.fbl"))) {
+        auto n = [&](size_t i) { return std::atoi(c[i].c_str()); };
+        if (c[0] == "SizeWindow" && c.size() >= 3) skin.width = n(1), skin.height = n(2);
+        if (c[0] == "GroundImage" && c.size() >= 2) skin.ground = c[1];
+        if (c[0] == "ClientPos" && c.size() >= 3) skin.clientY = n(2);
+        if (c[0] == "InsertRgnPoint" && c.size() >= 3) skin.outline.push_back(POINT{n(1), n(2)});
+        if (c[0] == "AddButton" && c.size() >= 5) {
+            Skin::Button b{c[1], n(2), n(3)};
+            int h = LoadImageFile(((skinDir / "").string() + c[4]).c_str());
+            if (QM_QuilmarImage* img = ImageAt(h)) b.w = img->width, b.h = img->height;
+            ReleaseImage(h);
+            skin.buttons.push_back(b);
+        }
+    }
+    return skin.width > 0 && skin.height > 0;
+}
+
+// 0xRRGGBB of a picture's pixel, rows counted from the top.
+uint32_t imagePixel(QM_QuilmarImage* img, int x, int y) {
+    int row = img->height - 1 - y;
+    const uint8_t* p = img->kind == QM_IMAGE_I8 ? img->Palette() + 3 * img->Pixels()[row * img->width + x]
+                                                 : img->Pixels() + 3 * (row * img->width + x);
+    return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+// A spot of the skin's top strip that shows the frame: inside the outline, off every button,
+// its row neighbours alike, in the strip's commonest such colour. False when there is none.
+bool frameSpot(const Skin& skin, QM_QuilmarImage* ground, POINT& spot, uint32_t& colour) {
+    std::map<uint32_t, int> count;
+    std::vector<POINT> spots;
+    for (int y = 3; y + 3 < skin.clientY; ++y)
+        for (int x = 3; x + 3 < ground->width; ++x) {
+            uint32_t c = imagePixel(ground, x, y);
+            bool uniform = c != 0x00FF00 && skin.inside(x - 2, y - 2) && skin.inside(x + 2, y + 2) &&
+                           !skin.covered(x, y, 3);
+            for (int dx = -2; dx <= 2 && uniform; ++dx) uniform = imagePixel(ground, x + dx, y) == c;
+            if (uniform) spots.push_back(POINT{x, y}), ++count[c];
+        }
+    if (spots.empty()) return false;
+    colour = count.begin()->first;
+    for (auto [c, n] : count)
+        if (n > count[colour]) colour = c;
+    for (POINT p : spots)
+        if (imagePixel(ground, p.x, p.y) == colour) {
+            spot = p;
+            return true;
+        }
+    return false;
+}
+
+// A project of two steps with conditions and rewards, as Scenewick saves it (texts in GBK).
+std::string texts(std::initializer_list<std::string> list) {
+    std::string out;
+    for (const std::string& t : list) out += t + '\0';
+    return out;
+}
+std::string projectBytes() {
+    auto step = [](const std::string& name, const std::string& text, const std::string& speaker) {
+        return texts({name, "16", text, "a.qig", "town.mp3", "NONE", "", "去公园", "", "", "Park.book", "", "",
+                      "Emily", "无", "无", "孟小桃", speaker});
+    };
+    return std::string("QM_PB_PRJ v1.00") + '\0' +
+           texts({"6", "时段A(0~6)", "无限制", "无", "无", "无", "仅执行一次"}) + texts({"2", "#C1", "#A3", "2"}) +
+           step("0", "早上好", "左") + step("1", "早上好！", "中");
+}
+
+// One top-level window of a program, in root coordinates.
+struct XWin {
+    Window id = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+class WineDesktop : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(gWindowsGame.empty()) << "pass --windows-game=";
+        x_ = XOpenDisplay(nullptr);
+        ASSERT_NE(x_, nullptr) << "no display: run from scripts/wine_tests.sh";
+        int ev, er, maj, min;
+        ASSERT_TRUE(XTestQueryExtension(x_, &ev, &er, &maj, &min)) << "no XTest on the X server";
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });  // windows may go between calls
+        std::random_device rd;
+        work_ = fs::temp_directory_path() / ("qm_wine_" + std::to_string(rd()) + std::to_string(rd()));
+        game_ = work_ / "game";
+        fs::create_directories(work_);
+        fs::copy(gWindowsGame, game_, fs::copy_options::recursive);
+        fs::remove(game_ / "Misc" / "0.qmc");
+    }
+    void TearDown() override {
+        if (HasFailure()) {
+            std::string shot = (fs::temp_directory_path() / ("qm_wine_failure_" + std::to_string(getpid()) + ".ppm")).string();
+            if (saveScreen(shot)) std::printf("screen at the failure: %s\n", shot.c_str());
+            std::printf("program output:\n%s\n", readBytes(work_ / "program.log").c_str());
+        }
+        stop(pid_);
+        // What the program started (the tool starts the game and the converter) goes too.
+        pid_t kill = spawn({"wineserver", "-k"}, {}, work_, work_ / "wineserver.log");
+        waitpid(kill, nullptr, 0);
+        if (x_) XCloseDisplay(x_);
+        std::error_code ec;
+        fs::remove_all(work_, ec);
+    }
+
+    void start(const std::string& exe) { pid_ = spawn({"wine", exe}, {}, game_, work_ / "program.log"); }
+    bool ended() {
+        if (pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = 0;
+        return pid_ == 0;
+    }
+    // Polls every 50 ms; false at the deadline or once the program has ended.
+    template <class C>
+    bool waitFor(C cond, double seconds) {
+        for (double deadline = now() + seconds; now() < deadline && !ended(); pause(0.05))
+            if (cond()) return true;
+        return false;
+    }
+    bool endsWithin(double seconds) {
+        for (double deadline = now() + seconds; now() < deadline; pause(0.05))
+            if (ended()) return true;
+        return false;
+    }
+
+    // The viewable windows whose WM_CLASS instance is `instance` (wine names them after the
+    // program), framed by the window manager or not.
+    std::vector<XWin> windowsOf(const char* instance) {
+        std::vector<XWin> out;
+        XSync(x_, False);
+        collect(DefaultRootWindow(x_), instance, out);
+        return out;
+    }
+    template <class P>
+    bool waitForWindow(const char* instance, P pred, XWin& found, double seconds) {
+        return waitFor([&] {
+            for (const XWin& w : windowsOf(instance))
+                if (pred(w)) {
+                    found = w;
+                    return true;
+                }
+            return false;
+        }, seconds);
+    }
+
+    std::vector<uint32_t> grab(int x, int y, int w, int h) {
+        std::vector<uint32_t> px;
+        XImage* img = XGetImage(x_, DefaultRootWindow(x_), x, y, w, h, AllPlanes, ZPixmap);
+        if (!img) return px;
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) px.push_back(uint32_t(XGetPixel(img, i, j)) & 0xFFFFFF);
+        XDestroyImage(img);
+        return px;
+    }
+    uint32_t pixel(int x, int y) {
+        std::vector<uint32_t> p = grab(x, y, 1, 1);
+        return p.empty() ? 0xFFFFFFFFu : p[0];
+    }
+    static int differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        if (a.size() != b.size()) return int(std::max(a.size(), b.size()));
+        int n = 0;
+        for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+        return n;
+    }
+    bool saveScreen(const std::string& file) {
+        XWindowAttributes a;
+        if (!x_ || !XGetWindowAttributes(x_, DefaultRootWindow(x_), &a)) return false;
+        std::vector<uint32_t> px = grab(0, 0, a.width, a.height);
+        if (px.empty()) return false;
+        std::ofstream out(file, std::ios::binary);
+        out << "P6\n" << a.width << " " << a.height << "\n255\n";
+        for (uint32_t p : px) out.put(char(p >> 16)).put(char(p >> 8)).put(char(p));
+        return bool(out);
+    }
+
+    // A move there first and a short rest before the press, as a hand would.
+    void click(int x, int y) {
+        XTestFakeMotionEvent(x_, -1, x, y, CurrentTime);
+        XSync(x_, False);
+        pause(0.15);
+        XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+        XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+        XSync(x_, False);
+    }
+    void key(KeySym sym) {
+        KeyCode code = XKeysymToKeycode(x_, sym);
+        if (!code) return;
+        bool shift = XkbKeycodeToKeysym(x_, code, 0, 0) != sym;
+        KeyCode shiftCode = XKeysymToKeycode(x_, XK_Shift_L);
+        if (shift) XTestFakeKeyEvent(x_, shiftCode, True, CurrentTime);
+        XTestFakeKeyEvent(x_, code, True, CurrentTime);
+        XTestFakeKeyEvent(x_, code, False, CurrentTime);
+        if (shift) XTestFakeKeyEvent(x_, shiftCode, False, CurrentTime);
+        XSync(x_, False);
+        pause(0.05);
+    }
+    void type(const std::string& ascii) {
+        for (char c : ascii) key(c == '\n' ? XK_Return : c == '\\' ? XK_backslash : KeySym((unsigned char)c));
+    }
+
+    Display* x_ = nullptr;
+    fs::path work_, game_;
+    pid_t pid_ = 0;
+    int status_ = -1;
+
+private:
+    void collect(Window w, const char* instance, std::vector<XWin>& out) {
+        XClassHint hint{};
+        if (XGetClassHint(x_, w, &hint)) {
+            bool ours = hint.res_name && std::string(hint.res_name) == instance;
+            if (hint.res_name) XFree(hint.res_name);
+            if (hint.res_class) XFree(hint.res_class);
+            XWindowAttributes a;
+            Window child;
+            XWin found{w};
+            if (ours && XGetWindowAttributes(x_, w, &a) && a.map_state == IsViewable &&
+                XTranslateCoordinates(x_, w, DefaultRootWindow(x_), 0, 0, &found.x, &found.y, &child)) {
+                found.w = a.width, found.h = a.height;
+                out.push_back(found);
+            }
+        }
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(x_, w, &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i) collect(children[i], instance, out);
+            if (children) XFree(children);
+        }
+    }
+};
+
+TEST_F(WineDesktop, QuintalisFirstStartAgreementPagesAndClose) {
+    Skin skin;
+    const fs::path skinDir = game_ / "Skin" / "Default";
+    ASSERT_TRUE(readSkin(skinDir, skin));
+    int groundHandle = LoadImageFile(((skinDir / "").string() + skin.ground).c_str());
+    QM_QuilmarImage* ground = ImageAt(groundHandle);
+    ASSERT_NE(ground, nullptr) << skin.ground;
+    POINT spot{};
+    uint32_t frame = 0;
+    ASSERT_TRUE(frameSpot(skin, ground, spot, frame)) << "no free spot of frame in the skin's top strip";
+    ReleaseImage(groundHandle);
+    const Skin::Button* close = skin.button("Close");
+    const Skin::Button* map = skin.button("Map");
+    ASSERT_TRUE(close && map && close->w > 0 && map->w > 0);
+
+    start("Quintalis.exe");
+    // First start: the agreement, the game's first window. Its client is 316 x 320 dialog units.
+    XWin dialog;
+    ASSERT_TRUE(waitForWindow("quintalis.exe", [&](const XWin& w) { return w.w > 200 && w.h > 200; }, dialog, 90))
+        << "no agreement dialog";
+    auto unit = [&](double ux, double uy) {
+        return POINT{dialog.x + int(ux * dialog.w / 316), dialog.y + int(uy * dialog.h / 320)};
+    };
+    POINT box = unit(7 + 4, 283 + 5), okTopLeft = unit(200, 299), okBottomRight = unit(250, 313);
+    auto okFace = [&] { return grab(okTopLeft.x, okTopLeft.y, okBottomRight.x - okTopLeft.x, okBottomRight.y - okTopLeft.y); };
+    // 确认 is disabled until the box is ticked; it is drawn anew once enabled.
+    std::vector<uint32_t> disabled;
+    ASSERT_TRUE(waitFor([&] {  // drawn (more than one colour) and still
+        std::vector<uint32_t> a = okFace();
+        pause(0.3);
+        disabled = okFace();
+        return !disabled.empty() && differing(a, disabled) == 0 &&
+               differing(disabled, std::vector<uint32_t>(disabled.size(), disabled[0])) > 0;
+    }, 20)) << "the agreement's buttons are not drawn";
+    click(box.x, box.y);
+    ASSERT_TRUE(waitFor([&] { return differing(okFace(), disabled) > 20; }, 15)) << "ticking the box left 确认 as it was";
+    click((okTopLeft.x + okBottomRight.x) / 2, (okTopLeft.y + okBottomRight.y) / 2);
+
+    // The skin window, with the frame's colour at its known place.
+    XWin win;
+    ASSERT_TRUE(waitForWindow("quintalis.exe", [&](const XWin& w) { return w.w == skin.width && w.h == skin.height; },
+                              win, 60))
+        << "no window of the skin's size " << skin.width << "x" << skin.height;
+    ASSERT_TRUE(waitFor([&] { return pixel(win.x + spot.x, win.y + spot.y) == frame; }, 30))
+        << "skin pixel (" << spot.x << "," << spot.y << ") is " << std::hex << pixel(win.x + spot.x, win.y + spot.y)
+        << ", not the frame's " << frame;
+
+    // A page button changes the page below the strip.
+    const int pageY = skin.clientY, pageH = skin.height - skin.clientY;
+    std::vector<uint32_t> calendar;
+    ASSERT_TRUE(waitFor([&] {  // the first page is drawn: only its clock still changes
+        std::vector<uint32_t> a = grab(win.x, win.y + pageY, skin.width, pageH);
+        pause(0.5);
+        calendar = grab(win.x, win.y + pageY, skin.width, pageH);
+        return !calendar.empty() && differing(a, calendar) < skin.width * pageH / 100;
+    }, 30)) << "the first page does not settle";
+    click(win.x + map->x + map->w / 2, win.y + map->y + map->h / 2);
+    ASSERT_TRUE(waitFor([&] {
+        return differing(grab(win.x, win.y + pageY, skin.width, pageH), calendar) > skin.width * pageH / 5;
+    }, 20)) << "the Map button did not change the page";
+
+    click(win.x + close->x + close->w / 2, win.y + close->y + close->h / 2);
+    ASSERT_TRUE(endsWithin(30)) << "Close did not end the game";
+    ASSERT_TRUE(WIFEXITED(status_));
+    EXPECT_EQ(WEXITSTATUS(status_), 0);
+
+    // The shutdown wrote the records only it writes, and the settings it ran with.
+    qm_test::inFolder(game_, [&] {
+        QM_MemoryCard* c = fs::exists(game_ / "Misc" / "0.qmc") ? MemoryCard() : nullptr;
+        ASSERT_NE(c, nullptr) << "no Misc\\0.qmc";
+        for (const char* r : {"Player.dat", "Logic_PerEvent.dat", "Logic_Contact.dat", "Logic_Collection.dat",
+                              "Logic_System.dat"})
+            EXPECT_NE(FindRecord(c, r), nullptr) << r;
+        SystemSettings s;
+        ASSERT_TRUE(loadSettings(c, s, RECT{0, 0, 1 << 20, 1 << 20}));
+        EXPECT_EQ(s.agreementPending, 0);
+        EXPECT_EQ(s.windowX, win.x);
+        EXPECT_EQ(s.windowY, win.y);
+    });
+}
+
+TEST_F(WineDesktop, ScenewickOpensAProjectAndCompilesItAsScenecDoes) {
+    ASSERT_FALSE(gLinuxBuild.empty()) << "pass --linux-build=";
+    std::ofstream(game_ / "scene.prj", std::ios::binary) << projectBytes();
+    fs::path expected = work_ / "scenec";
+    pid_t scenec = spawn({gLinuxBuild + "/tools/scenec/scenec", (game_ / "scene.prj").string(), expected.string()},
+                         {"QUILMAR_DRIVER=headless"}, work_, work_ / "scenec.log");
+    int st = -1;
+    waitpid(scenec, &st, 0);
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << readBytes(work_ / "scenec.log");
+    const std::string idx = readBytes(expected / "scene.idx"), book = readBytes(expected / "scene.book");
+    ASSERT_FALSE(idx.empty() || book.empty());
+
+    start("Scenewick.exe");
+    XWin main;
+    ASSERT_TRUE(waitForWindow("scenewick.exe", [](const XWin& w) { return w.w > 400 && w.h > 300; }, main, 90))
+        << "no main window";
+    auto others = [&](const XWin& w) { return w.id != main.id && w.w > 100 && w.h > 60; };
+    auto noOthers = [&] {
+        for (const XWin& w : windowsOf("scenewick.exe"))
+            if (others(w)) return false;
+        return true;
+    };
+    // The menu bar's first entry, 文件, at the top left of the window's client.
+    auto openFileMenu = [&] {
+        click(main.x + 16, main.y + 9);
+        pause(0.5);
+    };
+    XWin chooser;
+
+    openFileMenu();  // 文件 > 读取剧本
+    key(XK_Down);
+    key(XK_Down);
+    key(XK_Return);
+    ASSERT_TRUE(waitForWindow("scenewick.exe", others, chooser, 20)) << "no open chooser";
+    pause(0.5);
+    type("scene.prj\n");
+    ASSERT_TRUE(waitFor(noOthers, 20)) << "the open chooser stayed";
+
+    openFileMenu();  // 编译 > 编译剧本, three menus to the right, where the first entry is lit
+    for (int i = 0; i < 3; ++i) key(XK_Right);
+    key(XK_Return);
+    ASSERT_TRUE(waitForWindow("scenewick.exe", others, chooser, 20)) << "no save chooser";
+    pause(0.5);
+    type("Data\\Game\\Books\\scene.book\n");
+    fs::path books = game_ / "Data" / "Game" / "Books";
+    // The success message comes once both files are written.
+    XWin message;
+    ASSERT_TRUE(waitFor([&] { return fs::exists(books / "scene.book"); }, 20)) << "nothing compiled";
+    ASSERT_TRUE(waitForWindow("scenewick.exe", others, message, 20)) << "no message after the compile";
+    pause(0.5);
+    click(message.x + message.w / 2, message.y + message.h - 24);  // its one button, centred at the foot
+    ASSERT_TRUE(waitFor(noOthers, 20)) << "the message stayed";
+    EXPECT_EQ(readBytes(books / "scene.idx"), idx);
+    EXPECT_EQ(readBytes(books / "scene.book"), book);
+
+    openFileMenu();  // 文件 > 退出, the last entry
+    key(XK_Up);
+    key(XK_Return);
+    ASSERT_TRUE(endsWithin(30)) << "退出 did not end the tool";
+    EXPECT_TRUE(WIFEXITED(status_) && WEXITSTATUS(status_) == 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.rfind("--windows-game=", 0) == 0) gWindowsGame = a.substr(15);
+        if (a.rfind("--linux-build=", 0) == 0) gLinuxBuild = a.substr(14);
+    }
+    return RUN_ALL_TESTS();
+}

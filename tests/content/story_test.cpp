@@ -606,6 +606,29 @@ TEST(StoryTime, EveryScenesTextAndGroundFitItsTimeCondition) {
     EXPECT_GT(random, 0);
 }
 
+// Every kind of condition the index knows is used by some scene.
+TEST(StoryTime, EveryConditionKindIsUsed) {
+    LogicState state;
+    ScanIndex(state, kBooks.c_str());
+    std::set<std::string> times, places, actors, flags;
+    int events = 0, titles = 0;
+    for (const QM_IndexEntry& e : state.index) {
+        times.insert(e.Time);
+        places.insert(e.Option);
+        actors.insert(e.Actor);
+        flags.insert(e.Flag);
+        events += std::string(e.PerEvent) != kNobody;
+        titles += std::string(e.Impression) != kNobody;
+    }
+    for (const char* t : {"时段A(0~6)", "时段B(7~12)", "时段C(13~18)", "时段D(19~24)", "随机", "无限制"})
+        EXPECT_TRUE(times.count(t)) << t;
+    for (const char* p : {"小桃甜点", "工科园", "自宅", "公园", "超市", "占卜屋", "无限制"}) EXPECT_TRUE(places.count(p)) << p;
+    for (const char* a : {"孟小桃", "Emily", "夏蓝", "王豆妈"}) EXPECT_TRUE(actors.count(a)) << a;
+    for (const char* f : {"仅执行一次", "无次数限制"}) EXPECT_TRUE(flags.count(f)) << f;
+    EXPECT_GT(events, 0);
+    EXPECT_GT(titles, 0);
+}
+
 // ---- storyc: the plain-text scenes the story is written in ----
 
 struct StorycRun {

@@ -1,15 +1,20 @@
 // The story in the assembled game folder, read as the scene player reads it: every book a
 // visit, a branch or the trigger index can name exists, plays from "START" with known
 // commands only, and names only pictures, roles and sounds that the game folder holds.
+#include "qm_card.h"
 #include "qm_fbl.h"
 #include "qm_logic.h"
 #include "qm_scene_commands.h"
+#include "qm_sound.h"
+#include "qw_hooks.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <cstring>
@@ -244,6 +249,259 @@ TEST(Story, TheSceneCheckerFindsNoErrorInTheDefaultBooks) {
         EXPECT_NE(line.find(": warning: "), std::string::npos) << line;
 }
 #endif
+// ---- a first week: the story played by a scripted player on a virtual clock ----
+
+SYSTEMTIME g_now{};
+DWORD g_ticks = 0;
+std::mt19937 g_rng;
+DWORD weekTicks() { return g_ticks; }
+void weekLocalTime(SYSTEMTIME* out) { *out = g_now; }
+void weekSleep(DWORD ms) { g_ticks += ms; }
+int weekRandom() { return (int)(g_rng() >> 1); }
+
+
+void At(int day, int hour, int minute) {
+    g_now = SYSTEMTIME{};
+    g_now.wYear = 2010;
+    g_now.wMonth = 2;
+    g_now.wDay = (WORD)(14 + day);
+    g_now.wDayOfWeek = (WORD)day;  // 2010-02-14 was a Sunday
+    g_now.wHour = (WORD)hour;
+    g_now.wMinute = (WORD)minute;
+}
+
+// Takes the scene requests the logic makes (hourly events, title announcements, visits).
+class RequestSeam : public QM_PageSeam {
+public:
+    std::vector<std::string> books;
+    bool switchTo(const char*) override { return true; }
+    const char* currentName() const override { return "Map"; }
+    const char* previousName() const override { return "Map"; }
+    void setSceneBook(const char* bookPath, const char*) override { books.push_back(bookPath ? bookPath : ""); }
+    void parkSceneRequest(const char*, const char*) override {}
+};
+
+struct WeekPlayer {
+    std::vector<std::string> faults;
+    std::vector<std::string> played;           // story books, branches included, in order
+    std::map<std::string, std::string> lastAt; // place → the book its last visit played
+    std::set<std::string> album, pages;
+    int visits = 0;
+    unsigned choice = 0;  // branches are taken in turn
+
+    // Plays a book as the scene page would, to its end: rewards, album pictures, page switches,
+    // and the branch shown (the chosen branch's book replaces the rest).
+    void play(const std::string& path) {
+        const std::string folder = kBooksFolder;
+        if (path.compare(0, folder.size(), folder) != 0) return;  // the built-in books change nothing
+        std::string name = path.substr(folder.size());
+        played.push_back(name);
+        std::vector<std::string> branches;
+        for (const Statement& st : ReadBook(kBooks + name, faults)) {
+            const std::string s0 = st.strings.empty() ? "" : st.strings[0];
+            if (st.command == "FblAcceptReward") ApplyReward(Logic(), s0.c_str());
+            if (st.command == "FblAddCgToAlbum") album.insert(s0);
+            if (st.command == "FblSwitchStuff") pages.insert(s0);
+            if (st.command == "FblSetBranch" && !st.strings[1].empty()) branches.push_back(st.strings[1]);
+            if (st.command == "FblShowBranch" && !branches.empty()) {
+                play(folder + branches[choice++ % branches.size()] + ".book");
+                return;
+            }
+        }
+    }
+
+    void visit(const char* place, RequestSeam& seam) {
+        seam.books.clear();
+        ASSERT_TRUE(VisitPlace(place));
+        ASSERT_EQ(seam.books.size(), 1u);
+        std::string book = seam.books[0];
+        seam.books.clear();
+        if (lastAt[place] == book) faults.push_back(book + " played twice in a row at " + place);
+        lastAt[place] = book;
+        ++visits;
+        play(book);
+    }
+
+    // The phone rings through: the dialled contact is looked up in the index.
+    void call(const char* contact) {
+        LogicState& s = Logic();
+        std::snprintf(s.currentPlace, sizeof s.currentPlace, "%s", contact);
+        const QM_IndexEntry* answer = FirstQualifying(s);
+        if (!answer) {
+            faults.push_back(std::string("nobody answers ") + contact);
+            return;
+        }
+        play(std::string(kBooksFolder) + answer->bookName);
+    }
+};
+
+bool Unlocked(const char* name) {
+    for (const QM_CollectionRow& row : Logic().collection)
+        if (std::strcmp(row.name, name) == 0) return !row.locked;
+    return false;
+}
+
+bool PlayedEver(const WeekPlayer& p, const std::string& book) {
+    return std::find(p.played.begin(), p.played.end(), book) != p.played.end();
+}
+
+class FirstWeek : public ::testing::Test {
+protected:
+    RequestSeam seam;
+    char savedDir[MAX_PATH] = {};
+    std::filesystem::path dir;
+
+    void SetUp() override {
+        ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, savedDir), 0u);
+        dir = std::filesystem::temp_directory_path() / ("qm_week_" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(dir / "Misc");
+        ASSERT_TRUE(SetCurrentDirectoryA(dir.string().c_str()));
+        QwTimeHooks hooks{};
+        hooks.tickCount = weekTicks;
+        hooks.localTime = weekLocalTime;
+        hooks.sleep = weekSleep;
+        qw_set_time_hooks(&hooks);
+        g_rng.seed(20100214);
+        SetLogicRandom(weekRandom);
+        SetSoundSwitch([] { return false; });
+        SetPageSeam(&seam);
+        CloseMemoryCards();
+    }
+    void TearDown() override {
+        SetPageSeam(nullptr);
+        SetSoundSwitch(nullptr);
+        SetLogicRandom(nullptr);
+        CloseMemoryCards();
+        qw_set_time_hooks(nullptr);
+        SetCurrentDirectoryA(savedDir);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+struct Act {
+    int hour, minute;
+    const char* place;    // a visit, or
+    const char* contact;  // a call
+};
+
+// Seven days on the virtual clock: a plan of study and drawing every day, the acts at their times,
+// and what the album lets the player wear: the title the next scene asks for.
+WeekPlayer PlayWeek(RequestSeam& seam, const std::vector<Act>& acts) {
+    At(0, 0, 0);
+    LoadPlayer(Player());
+    LogicState& s = Logic();
+    s = LogicState{};
+    ScanIndex(s, kBooks.c_str());
+    BuildDefaultCollection(s);
+    for (const char* family : {"小妹", "老爸", "老妈"}) {
+        QM_TextEntry e{};
+        std::snprintf(e.text, sizeof e.text, "%s", family);
+        s.contacts.push_back(e);
+    }
+    std::snprintf(s.impression, sizeof s.impression, "无");
+    const uint32_t plan[kDaySlots] = {kActivitySleep, kActivitySleep, kActivityInfo,
+                                      kActivityPainting, kActivityInfo, kActivityPainting};
+    WeekPlayer player;
+    for (int d = 0; d < 7; ++d) {
+        for (int h = 0; h < 24; ++h) {
+            for (int m = 0; m < 60; ++m) {
+                At(d, h, m);
+                ClockTick();
+                for (const std::string& book : seam.books) player.play(book);
+                seam.books.clear();
+                if (h == 0 && m == 1) {  // a new day's plan
+                    std::copy(std::begin(plan), std::end(plan), Player().plan);
+                    ProjectPlan(Player());
+                    StartPlan(Player());
+                }
+                if (h == 12 && m == 0) {
+                    const char* wear = nullptr;
+                    if (Unlocked("白面书生") && !PlayedEver(player, "Arc_Emily3_Sketch.book")) wear = "白面书生";
+                    else if (Unlocked("百事通")) wear = "百事通";
+                    if (wear) std::snprintf(s.impression, sizeof s.impression, "%s", wear);
+                }
+                for (const Act& act : acts) {
+                    if (act.hour != h || act.minute != m) continue;
+                    if (act.place) player.visit(act.place, seam);
+                    else player.call(act.contact);
+                }
+            }
+        }
+    }
+    return player;
+}
+
+// The event marks saved in "Logic_PerEvent.dat".
+std::set<std::string> SavedMarks() {
+    SaveLogic(Logic());
+    CloseMemoryCards();
+    std::set<std::string> marks;
+    if (!OpenMemoryCard()) return marks;
+    const QM_CardEntry* rec = FindRecord(MemoryCard(), "Logic_PerEvent.dat");
+    if (!rec) return marks;
+    std::vector<char> bytes(rec->length);
+    if (ReadRecord(MemoryCard(), rec->id, bytes.data(), rec->length) != 1) return marks;
+    for (size_t at = 0; at + 256 <= bytes.size(); at += 256) marks.insert(std::string(bytes.data() + at));
+    return marks;
+}
+
+// A player who goes out at several hours every day and calls in the evening: within seven days one
+// heroine's story ends, many scenes are seen, the album keeps the pictures, and no visit plays the
+// same book as the visit to that place before it.
+TEST_F(FirstWeek, AScriptedPlayerFinishesAnArcAndSeesMuchOfTheTown) {
+    WeekPlayer player = PlayWeek(seam, {
+        {2, 30, "Park", nullptr},         {7, 30, "Shop", nullptr},          {8, 30, "PlayerHouse", nullptr},
+        {9, 30, "SowntownB", nullptr},    {10, 30, "CoffeeShop", nullptr},   {13, 30, "Shop", nullptr},
+        {14, 30, "CoffeeShop", nullptr},  {15, 30, "AugurHouse", nullptr},   {16, 30, "Park", nullptr},
+        {19, 30, "SowntownB", nullptr},   {20, 30, "CoffeeShop", nullptr},   {21, 0, nullptr, "孟小桃"},
+        {21, 30, "Park", nullptr},        {22, 30, "AugurHouse", nullptr},   {23, 30, "PlayerHouse", nullptr},
+    });
+    for (const std::string& f : player.faults) ADD_FAILURE() << f;
+
+    // The ending's mark is in the saved event list.
+    std::set<std::string> marks = SavedMarks();
+    const struct {
+        const char* ending;
+        std::vector<const char*> pictures;
+    } arcs[] = {
+        {"Arc_Tao5_End.book", {"CG_Tao_Kitchen.qig", "CG_Tao_Rain.qig", "CG01.qig"}},
+        {"Arc_Xialan5_End.book", {"CG_Xialan_Lab.qig", "CG02.qig"}},
+        {"Arc_Emily5_End.book", {"CG_Emily_Sea.qig", "CG03.qig"}},
+        {"Arc_Witch5_End.book", {"CG_Witch_Crystal.qig", "CG04.qig"}},
+    };
+    int finished = 0;
+    for (const auto& arc : arcs) {
+        if (!marks.count(arc.ending)) continue;
+        ++finished;
+        for (const char* picture : arc.pictures) EXPECT_TRUE(player.album.count(picture)) << arc.ending << " " << picture;
+    }
+    EXPECT_GE(finished, 1);
+    // The ending's picture row of the album is earned.
+    EXPECT_TRUE(Unlocked("CG01") || Unlocked("CG02") || Unlocked("CG03") || Unlocked("CG04"));
+
+    std::set<std::string> distinct(player.played.begin(), player.played.end());
+    EXPECT_GE(distinct.size(), 20u);
+    EXPECT_TRUE(PlayedEver(player, "Call_Tao_1.book"));
+    EXPECT_TRUE(player.pages.count("PunchBoard"));
+    // A worn title brought its own scene.
+    bool titleScene = false;
+    for (const std::string& b : distinct) titleScene |= b.rfind("Title_", 0) == 0;
+    EXPECT_TRUE(titleScene);
+
+    std::printf("first week: %zu plays, %zu distinct books, %d visits, %d endings, album %zu\n", player.played.size(),
+                distinct.size(), player.visits, finished, player.album.size());
+}
+
+// An evening a day is enough for the fortune teller's story.
+TEST_F(FirstWeek, AnEveningADayFinishesTheFortuneTellersStory) {
+    WeekPlayer player = PlayWeek(seam, {{0, 30, "PlayerHouse", nullptr}, {19, 30, "AugurHouse", nullptr},
+                                        {21, 30, "Park", nullptr}});
+    for (const std::string& f : player.faults)
+        if (f.find("twice in a row") == std::string::npos) ADD_FAILURE() << f;
+    EXPECT_TRUE(SavedMarks().count("Arc_Witch5_End.book"));
+    EXPECT_TRUE(player.album.count("CG04.qig"));
+}
 
 // ---- the time of day a scene speaks of ----
 
@@ -361,6 +619,29 @@ TEST(StoryTime, EveryScenesTextAndGroundFitItsTimeCondition) {
     int random = 0;
     for (const QM_IndexEntry& e : state.index) random += std::string(e.Time) == "随机";
     EXPECT_GT(random, 0);
+}
+
+// Every kind of condition the index knows is used by some scene.
+TEST(StoryTime, EveryConditionKindIsUsed) {
+    LogicState state;
+    ScanIndex(state, kBooks.c_str());
+    std::set<std::string> times, places, actors, flags;
+    int events = 0, titles = 0;
+    for (const QM_IndexEntry& e : state.index) {
+        times.insert(e.Time);
+        places.insert(e.Option);
+        actors.insert(e.Actor);
+        flags.insert(e.Flag);
+        events += std::string(e.PerEvent) != kNobody;
+        titles += std::string(e.Impression) != kNobody;
+    }
+    for (const char* t : {"时段A(0~6)", "时段B(7~12)", "时段C(13~18)", "时段D(19~24)", "随机", "无限制"})
+        EXPECT_TRUE(times.count(t)) << t;
+    for (const char* p : {"小桃甜点", "工科园", "自宅", "公园", "超市", "占卜屋", "无限制"}) EXPECT_TRUE(places.count(p)) << p;
+    for (const char* a : {"孟小桃", "Emily", "夏蓝", "王豆妈"}) EXPECT_TRUE(actors.count(a)) << a;
+    for (const char* f : {"仅执行一次", "无次数限制"}) EXPECT_TRUE(flags.count(f)) << f;
+    EXPECT_GT(events, 0);
+    EXPECT_GT(titles, 0);
 }
 
 // ---- storyc: the plain-text scenes the story is written in ----

@@ -193,6 +193,9 @@ TEST_F(AlbumTrayGame, ANewDayInTheTrayLeadsToTheDayPlan) {
         {"same day", "2010-02-14T22:59:58", 0, true},
         {"new day", "2010-02-14T23:59:58", 2, false},
     };
+    // The hour's random event would park a scene of the story and turn the tray to its news.
+    for (const fs::directory_entry& f : fs::directory_iterator(dir_ / "Data" / "Game" / "Books"))
+        if (f.path().extension() == ".idx") fs::remove(f.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(dir_ / "Misc" / "0.qmc");

@@ -286,3 +286,29 @@ TEST_F(PhonePage, ARingingCallIsAnsweredByTheFirstQualifyingEntry) {
     EXPECT_EQ(phone()->phoneMode, QM_PHONE_IDLE);
     EXPECT_TRUE(shownStrings().empty());
 }
+
+// Every contact answers with their own scene: the entry whose place names the dialled contact.
+TEST_F(PhonePage, EachContactIsAnsweredByTheEntryNamingThem) {
+    const std::string first = gbk(u8"阿杰"), second = gbk(u8"小雨");
+    ASSERT_TRUE(ApplyReward(Logic(), ("#C" + first).c_str()));
+    ASSERT_TRUE(ApplyReward(Logic(), ("#C" + second).c_str()));
+    auto set = [](char (&f)[256], const std::string& v) { CopyBounded(f, sizeof f, v.c_str()); };
+    for (const auto& [who, book] : {std::pair{first, "AJ_Call.book"}, std::pair{second, "XY_Call.book"}}) {
+        QM_IndexEntry e{};
+        set(e.Time, gbk(u8"无限制"));
+        set(e.Option, who);
+        set(e.Actor, gbk(u8"无"));
+        set(e.PerEvent, gbk(u8"无"));
+        set(e.Impression, gbk(u8"无"));
+        set(e.Flag, gbk(u8"无次数限制"));
+        set(e.bookName, book);
+        Logic().index.push_back(e);
+    }
+    g_draw = 0;
+    press("Dialup");
+    pressRow(4);
+    ASSERT_EQ(phone()->phoneMode, QM_PHONE_DIALLING);
+    run(200);
+    EXPECT_STREQ(registry_->currentName(), "Cinema");
+    EXPECT_EQ(scene()->book, "Data\\Game\\Books\\XY_Call.book");
+}

@@ -1113,7 +1113,7 @@ void ThickMist(cairo_t* cr, double W, double H) {
     for (int i = 0; i < 9; ++i) Cloud(cr, r.in(0, W), r.in(H * 0.25, H * 0.9), r.in(1.2, 2.2), Hex(0xF4F6FA), 0.5);
 }
 
-//   place=park|dizziness|phone|coffeeshop|techpark|flat|shop|augur time=day|evening|night|fog
+//   place=park|dizziness|phone|coffeeshop|techpark|flat|shop|augur|mist time=day|evening|night|fog
 //   (shop and augur: day or night through a window, or none: a room with no view)
 void paintSceneGround(PaintJob& job) {
     Params& p = job.params;
@@ -1133,6 +1133,12 @@ void paintSceneGround(PaintJob& job) {
     else if (place == "flat") FlatScene(cr, W, H, l);
     else if (place == "shop") ShopScene(cr, W, H);
     else if (place == "augur") AugurScene(cr, W, H);
+    else if (place == "mist") {
+        // Nowhere in particular: a faint shore and a lamp, then fog over everything.
+        VBand(cr, 0, 0, W, H, {Hex(0xC9D2E3), Hex(0xDCE2EE), Hex(0xB8C3D6)});
+        Lamp(cr, W * 0.7, H * 0.82, 90, true);
+        ThickMist(cr, W, H);
+    }
     else p.error("place=" + place + " is no scene this painter knows");
     if (fog && timed) ThickMist(cr, W, H);
     if (windowed && !time.empty()) {

@@ -93,6 +93,16 @@ bool qw_paint_pending();
 DWORD qw_next_timer_in();
 HWND qw_active_toplevel();  // the active top-level window (the modal dialog while one is open)
 
+// The session's end. install: SIGTERM, SIGHUP and SIGINT are caught from now on (a second
+// one ends the process at once); fd: a descriptor that becomes readable when one came, for
+// a driver's wait to watch (-1 without); request_end: the session ended another way (the
+// display went away). poll, on the main thread from every message loop: sends the session
+// messages once an end was asked for; true when it did so just now.
+void qw_session_install();
+int qw_session_fd();
+void qw_session_request_end();
+bool qw_session_poll();
+
 // At process end: frees every window without sending messages, as Windows drops the
 // windows of a process that ends.
 void qw_release_windows();

@@ -40,6 +40,7 @@ struct Native {
     // edits
     size_t limit = 0;
     int pending = 0;  // the user's texts queued for the core, not yet applied
+    long typedCaret = -1;  // where the caret goes after the insertion or deletion under way
     // track bars
     bool dragging = false;
     int fontPx = 0;
@@ -200,7 +201,9 @@ void loadCss() {
         "button.qw-native, .qw-native button { padding: 0 4px; }\n"
         "checkbutton.qw-native { padding: 0; }\n"
         "checkbutton.qw-native check { min-width: 12px; min-height: 12px; margin: 0 4px 0 0; }\n"
-        "scale.qw-native { padding: 0; }\n";
+        "scale.qw-native { padding: 0; }\n"
+        // The rule above would shrink the drop-down arrow to nothing.
+        "combobox.qw-native arrow { min-width: 12px; min-height: 12px; }\n";
     for (int px : g_fontSizes) css += ".qw-font-" + std::to_string(px) + " { font-size: " + std::to_string(px) + "px; }\n";
     gtk_css_provider_load_from_data(g_css, css.c_str(), -1, nullptr);
 }
@@ -500,24 +503,36 @@ void onEntryChanged(GtkEditable*, gpointer data) {
     auto* n = static_cast<Native*>(data);
     if (n->syncing || showsPickedItem(n)) return;
     std::string u = entryText(n);
-    sendText(n, coreText(u.c_str(), u.size(), false), coreOffset(u, gtk_editable_get_position(GTK_EDITABLE(n->entry)), false));
+    // GtkEntry moves its caret past typed text only after "changed": taken from the edit
+    // under way, or typing would go in backwards.
+    long caret = n->typedCaret >= 0 ? n->typedCaret : gtk_editable_get_position(GTK_EDITABLE(n->entry));
+    n->typedCaret = -1;
+    sendText(n, coreText(u.c_str(), u.size(), false), coreOffset(u, caret, false));
 }
 
 // Typing past the limit never shows: the whole attempt goes to the core, which cuts it at
 // a character boundary (and tells the program with EN_MAXTEXT).
 void onEntryInsert(GtkEditable* editable, const gchar* text, gint length, gint* position, gpointer data) {
     auto* n = static_cast<Native*>(data);
-    if (n->syncing || !n->limit || !text || !position) return;
-    std::string u = entryText(n);
+    if (n->syncing || !text || !position) return;
     size_t len = length < 0 ? strlen(text) : (size_t)length;
+    n->typedCaret = *position + (long)g_utf8_strlen(text, (gssize)len);
+    if (!n->limit) return;
+    std::string u = entryText(n);
     long chars = (long)g_utf8_strlen(u.c_str(), (gssize)u.size());
     size_t at = (size_t)(g_utf8_offset_to_pointer(u.c_str(), std::clamp<long>(*position, 0, chars)) - u.c_str());
     std::string next = u.substr(0, at) + std::string(text, len) + u.substr(at);
     std::string gbk = coreText(next.c_str(), next.size(), false);
     if (gbk.size() <= n->limit) return;
     g_signal_stop_emission_by_name(editable, "insert-text");
+    n->typedCaret = -1;
     gtk_widget_error_bell(n->entry);
     sendText(n, gbk, coreText(next.c_str(), at + len, false).size());
+}
+
+void onEntryDelete(GtkEditable*, gint start, gint, gpointer data) {
+    auto* n = static_cast<Native*>(data);
+    if (!n->syncing) n->typedCaret = start;
 }
 
 void onEntrySelection(GObject*, GParamSpec*, gpointer data) {
@@ -668,9 +683,34 @@ void routeKey(UINT vk, bool down) {
     inputArrived();
 }
 
+bool isTab(guint keyval) { return keyval == GDK_KEY_Tab || keyval == GDK_KEY_ISO_Left_Tab || keyval == GDK_KEY_KP_Tab; }
+
+// Tab in a window that is no dialog: nothing of the program moves the focus, so it goes
+// to the next (Shift: previous) control with WS_TABSTOP in the dialog order, as it would
+// in a dialog.
+void tabFrom(HWND control, bool back) {
+    HWND top = toplevelOf(control);
+    HWND from = control;
+    while (from && GetParent(from) != top && (styleOf(from) & WS_CHILD)) from = GetParent(from);
+    HWND next = GetNextDlgTabItem(top, from, back);
+    if (!next || next == from) return;
+    SetFocus(next);
+    if (SendMessageA(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(next, EM_SETSEL, 0, -1);
+}
+
 gboolean onNativeKey(GtkWidget*, GdkEventKey* e, gpointer data) {
     auto* n = static_cast<Native*>(data);
     if (!routesKey(n, e->keyval)) return FALSE;
+    if (isTab(e->keyval) && !isClass(toplevelOf(n->hwnd), "#32770")) {
+        if (e->type == GDK_KEY_PRESS) {
+            HWND h = n->hwnd;
+            bool back = e->keyval == GDK_KEY_ISO_Left_Tab || (e->state & GDK_SHIFT_MASK);
+            toCore([h, back] {
+                if (IsWindow(h)) tabFrom(h, back);
+            });
+        }
+        return TRUE;
+    }
     UINT vk = qw_gtk_vk_for_keyval(e->keyval);
     routeKey(vk, e->type == GDK_KEY_PRESS);
     return TRUE;
@@ -690,6 +730,7 @@ void connect(Native* n, gpointer instance, const char* signal, GCallback cb) {
 void connectEntry(Native* n) {
     connect(n, n->entry, "changed", G_CALLBACK(onEntryChanged));
     connect(n, n->entry, "insert-text", G_CALLBACK(onEntryInsert));
+    connect(n, n->entry, "delete-text", G_CALLBACK(onEntryDelete));
     connect(n, n->entry, "notify::cursor-position", G_CALLBACK(onEntrySelection));
     connect(n, n->entry, "notify::selection-bound", G_CALLBACK(onEntrySelection));
     connect(n, n->entry, "activate", G_CALLBACK(onEntryActivate));
@@ -737,7 +778,7 @@ void build(Native* n) {
                                            (s & WS_VSCROLL) ? GTK_POLICY_AUTOMATIC : GTK_POLICY_EXTERNAL);
             bool framed = (s & WS_BORDER) || (GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
             gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(n->outer), framed ? GTK_SHADOW_IN : GTK_SHADOW_NONE);
-            gtk_container_add(GTK_CONTAINER(n->outer), n->widget);
+            gtk_widget_destroy(n->outer); n->outer = n->widget;
             connect(n, n->buffer, "changed", G_CALLBACK(onBufferChanged));
             connect(n, n->buffer, "mark-set", G_CALLBACK(onMarkSet));
             break;
@@ -866,9 +907,45 @@ void childChanged(HWND child, QwChildChange change) {
             return;
         }
         case QW_CHILD_MENU:
-            if (Win* w = find(child)) syncMenu(w, true);
+            if (Win* w = find(child)) {
+                // A menu bar given or taken moves the client area without a move of the
+                // window: the content and the controls on it follow.
+                RECT wr, c;
+                GetWindowRect(child, &wr);
+                GetClientRect(child, &c);
+                POINT o{0, 0};
+                ClientToScreen(child, &o);
+                RECT cr{o.x, o.y, o.x + c.right, o.y + c.bottom};
+                syncMenu(w, true);
+                if (!EqualRect(&wr, &w->wr) || !EqualRect(&cr, &w->cr)) {
+                    w->wr = wr;
+                    w->cr = cr;
+                    relayout(w);
+                    for (auto& [h, n] : w->natives) place(n);
+                }
+            }
             return;
     }
+}
+
+bool pressOnNative(Win* w, GdkEventButton* e) {
+    if (e->type != GDK_BUTTON_PRESS || e->button != 1) return false;
+    for (auto& [h, n] : w->natives) {
+        if (n->kind != Kind::Text || !gtk_widget_get_visible(n->outer) || !gtk_widget_is_sensitive(n->widget)) continue;
+        int x = 0, y = 0;
+        if (!gtk_widget_translate_coordinates(w->window, n->widget, (int)e->x, (int)e->y, &x, &y)) continue;
+        if (x < 0 || y < 0 || x >= gtk_widget_get_allocated_width(n->widget) || y >= gtk_widget_get_allocated_height(n->widget))
+            continue;
+        // What a press on the view does: the focus, and the caret where it was pressed.
+        gtk_widget_grab_focus(n->widget);
+        int bx = 0, by = 0;
+        gtk_text_view_window_to_buffer_coords(GTK_TEXT_VIEW(n->widget), GTK_TEXT_WINDOW_WIDGET, x, y, &bx, &by);
+        GtkTextIter at;
+        gtk_text_view_get_iter_at_location(GTK_TEXT_VIEW(n->widget), &at, bx, by);
+        gtk_text_buffer_place_cursor(n->buffer, &at);
+        return true;
+    }
+    return false;
 }
 
 void nativesRepainted(Win* w, const RECT* rectInWindow) {

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include <glib-unix.h>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <unistd.h>
@@ -99,12 +100,45 @@ int menubarHeight(const Win* w) {
     return h;
 }
 
+void reportRealPosition(Win* w);
+
+gboolean onSettled(gpointer data) {
+    Win* w = find(static_cast<HWND>(data));
+    if (w) {
+        w->settleCheck = 0;
+        reportRealPosition(w);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+// Where the window stands once the window manager has settled is looked at again then:
+// no configure event may follow the last one it sent meanwhile.
+void checkWhenSettled(Win* w) {
+    if (w->settleCheck) return;
+    gint64 left = std::max<gint64>(0, w->moveSince + kMoveSettleUs - g_get_monotonic_time());
+    w->settleCheck = g_timeout_add((guint)(left / 1000 + 10), onSettled, w->hwnd);
+}
+
+// Positions seen until the window manager settles are its own, not the user's: some
+// managers place a window for a moment by its gravity when it changes size.
+void expectPosition(Win* w) {
+    POINT o = contentOrigin(w);
+    w->movePending = true;
+    w->moveX = o.x;
+    w->moveY = o.y;
+    w->moveSince = g_get_monotonic_time();
+}
+
 void applySize(Win* w) {
     POINT o = contentOrigin(w);
     int width = std::max<int>(1, (w->decorated ? w->cr.right : w->wr.right) - o.x);
     int height = std::max<int>(1, (w->decorated ? w->cr.bottom : w->wr.bottom) - o.y);
+    int oldWidth = 0, oldHeight = 0;
+    gtk_window_get_size(GTK_WINDOW(w->window), &oldWidth, &oldHeight);
     gtk_widget_set_size_request(w->area, width, height);
     gtk_window_resize(GTK_WINDOW(w->window), width, height + menubarHeight(w));
+    if (gtk_widget_get_mapped(w->window) && (oldWidth != width || oldHeight != height + menubarHeight(w)))
+        expectPosition(w);
 }
 
 void applyPosition(Win* w) {
@@ -112,10 +146,7 @@ void applyPosition(Win* w) {
     if (o.x == w->realX && o.y == w->realY) return;
     // Static gravity: the position is that of the content, whatever the frame adds.
     gtk_window_move(GTK_WINDOW(w->window), o.x, o.y - menubarHeight(w));
-    w->movePending = true;
-    w->moveX = o.x;
-    w->moveY = o.y;
-    w->moveSince = g_get_monotonic_time();
+    expectPosition(w);
     if (!gtk_widget_get_mapped(w->window)) {
         // Unmapped windows take the position as given.
         w->realX = o.x;
@@ -133,9 +164,12 @@ void reportRealPosition(Win* w) {
     w->realX = x;
     w->realY = y;
     if (w->movePending) {
-        if (x == w->moveX && y == w->moveY) w->movePending = false;
-        else if (g_get_monotonic_time() - w->moveSince < kMoveSettleUs) return;
-        else w->movePending = false;
+        // A match may still be followed by the manager's own placement: wait it out.
+        if (g_get_monotonic_time() - w->moveSince < kMoveSettleUs) {
+            if (x != w->moveX || y != w->moveY) checkWhenSettled(w);
+            return;
+        }
+        w->movePending = false;
     }
     POINT o = contentOrigin(w);
     if (x == o.x && y == o.y) return;
@@ -492,6 +526,12 @@ void drvCursor(HCURSOR c) {
     if (cursor) g_object_unref(cursor);
 }
 
+// A signal came: the wait returns so the core can answer it.
+gboolean onSessionSignal(gint, GIOCondition, gpointer) {
+    g_arrived = true;
+    return G_SOURCE_CONTINUE;
+}
+
 gboolean onWaitTimeout(gpointer flag) {
     *static_cast<bool*>(flag) = true;
     return G_SOURCE_REMOVE;
@@ -719,6 +759,7 @@ const QwDriver g_driver = {
 }  // namespace
 
 Win::~Win() {
+    if (settleCheck) g_source_remove(settleCheck);
     if (xgc) XFreeGC(gdk_x11_get_default_xdisplay(), static_cast<GC>(xgc));
     dropNatives(this);
     if (im) g_object_unref(im);
@@ -761,6 +802,7 @@ bool qw_gtk_start(int* argc, char*** argv) {
     if (!gtk_init_check(argc, argv)) return false;
     qw_set_driver(&qwgtk::g_driver);
     qwgtk::g_guiThread = std::this_thread::get_id();
+    if (qw_session_fd() >= 0) g_unix_fd_add(qw_session_fd(), G_IO_IN, qwgtk::onSessionSignal, nullptr);
     GdkDisplay* display = gdk_display_get_default();
     if (display && GDK_IS_X11_DISPLAY(display)) qwgtk::g_xdisplay = gdk_x11_display_get_xdisplay(display);
     static const QwTimeHooks sleepOnly{nullptr, nullptr, qwgtk::drvSleep, nullptr};

@@ -162,6 +162,12 @@ gboolean onButton(GtkWidget*, GdkEventButton* e, gpointer data) {
 const int kWheelDelta = 120;
 double g_wheelRest = 0;
 
+gboolean onWindowButton(GtkWidget* window, GdkEventButton* e, gpointer data) {
+    auto* w = static_cast<qwgtk::Win*>(data);
+    if (e->window != gtk_widget_get_window(window)) return FALSE;
+    return qwgtk::pressOnNative(w, e);
+}
+
 gboolean onScroll(GtkWidget*, GdkEventScroll* e, gpointer) {
     int delta = 0;
     if (e->direction == GDK_SCROLL_UP) delta = kWheelDelta;
@@ -222,6 +228,7 @@ void connectInput(Win* w) {
     g_signal_connect(w->area, "button-press-event", G_CALLBACK(onButton), w);
     g_signal_connect(w->area, "button-release-event", G_CALLBACK(onButton), w);
     g_signal_connect(w->area, "motion-notify-event", G_CALLBACK(onMotion), w);
+    g_signal_connect(w->window, "button-press-event", G_CALLBACK(onWindowButton), w);
     g_signal_connect(w->window, "key-press-event", G_CALLBACK(onKey), w);
     g_signal_connect(w->window, "key-release-event", G_CALLBACK(onKey), w);
     if (w->im) g_signal_connect(w->im, "commit", G_CALLBACK(onCommit), w);

@@ -32,6 +32,7 @@ struct Win {
     bool movePending = false;
     int moveX = 0, moveY = 0;
     gint64 moveSince = 0;
+    guint settleCheck = 0;  // timeout that looks at the position once the window manager settled
     HMENU menu = nullptr;
     bool shown = false;
     std::map<HWND, Native*> natives;  // owned, freed by dropNatives
@@ -58,6 +59,9 @@ void connectInput(Win* w);
 void syncMenu(Win* w, bool itemsChanged = false);
 // Native controls (gtk_controls.cpp).
 void childChanged(HWND child, QwChildChange change);
+// A press the window itself got, over a native that GTK did not give it to (text views
+// under the pass-through layer): handled like a press on it; false when over none.
+bool pressOnNative(Win* w, GdkEventButton* e);
 void dropNatives(Win* w);
 // New pixels over mirrored controls: read their state again.
 void nativesRepainted(Win* w, const RECT* rectInWindowOrNull);

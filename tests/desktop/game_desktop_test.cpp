@@ -225,6 +225,44 @@ TEST_P(GameDesktop, AgreementDeclinedByMouseEndsTheGameWithTheAgreementStillPend
     EXPECT_NE(settings().agreementPending, 0);
 }
 
+// ---- the end of the session ----
+
+// The colour 0xRRGGBB of a background picture of the game folder at (x, y).
+uint32_t groundPixel(const fs::path& game, const char* picture, int x, int y) {
+    uint32_t rgb = 0xFFFFFFFF;
+    qm_test::inFolder(game, [&] {
+        int h = LoadImageFile((std::string("Data\\Game\\Ground\\") + picture).c_str());
+        if (QM_QuilmarImage* img = ImageAt(h)) {
+            COLORREF c = qm_test::imagePixel(img, x, y);
+            rgb = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+        }
+        ReleaseImage(h);
+    });
+    return rgb;
+}
+
+TEST_P(GameDesktop, ATerminationSignalKeepsARewardGivenAMomentBefore) {
+    acceptedGame();
+    // The contact is given before the picture shows: once it is on screen, the reward is in.
+    fs::path start = game_ / "Data" / "Game" / "Books" / "Start.book";
+    std::ofstream(start, std::ios::binary)
+        << "&START;\r\n#FblAcceptReward \"#CWitchFriend\";\r\n#FblSetGround \"Park_01_Day.qig\";\r\n#FblPause;\r\n#End";
+    const uint32_t park = groundPixel(game_, "Park_01_Day.qig", 10, 20);
+    launch();
+    XWin win;
+    ASSERT_TRUE(desk_.waitForWindow(pid_, [&](const XWin& w) {
+        return w.width == skin_.width && w.height == skin_.height &&
+               desk_.pixel(w.x + 10, w.y + skin_.clientY + 20) == park;
+    }, win, 30)) << "the start book's picture never showed";
+    ASSERT_EQ(kill(pid_, SIGTERM), 0);
+    int status = -1;
+    ASSERT_TRUE(desk_.endsWithin(pid_, 15, &status)) << "the game did not end on SIGTERM";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself, without its close path";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(record("Logic_Contact.dat").find("WitchFriend"), std::string::npos) << "the reward was lost";
+    EXPECT_FALSE(fs::exists(start)) << "the shutdown did not run: the start book is still there";
+}
+
 // ---- titles and icons, as the task bar and window list show them ----
 
 TEST_P(GameDesktop, WindowsShowTheirTitlesAndTheGamesIcon) {

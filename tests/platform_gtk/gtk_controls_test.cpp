@@ -555,3 +555,26 @@ TEST_F(GtkControls, MenuBarFollowsItemEdits) {
 }
 
 }  // namespace
+
+// The widget its window gives the keys to (the window itself need not be active).
+bool nativeFocused(HWND control) {
+    GtkWidget* w = qw_gtk_native_widget(control);
+    GtkWidget* top = w ? gtk_widget_get_toplevel(w) : nullptr;
+    return w && GTK_IS_WINDOW(top) && gtk_window_get_focus(GTK_WINDOW(top)) == w;
+}
+
+TEST_F(GtkControls, ClickIntoAMultiLineEditFocusesItAndTypingReachesIt) {
+    HWND other = child("EDIT", WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 60, "", 20, 20, 200, 26);
+    HWND edit = child("EDIT", WS_BORDER | ES_MULTILINE, 61, "", 20, 70, 300, 100);
+    ASSERT_TRUE(shown(edit));
+    ASSERT_TRUE(shown(other));
+    SetFocus(other);
+    ASSERT_TRUE(pumpUntil([&] { return nativeFocused(other); }));
+    POINT p = centre(edit);
+    click(p.x, p.y);
+    EXPECT_TRUE(pumpUntil([&] { return nativeFocused(edit); }));
+    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == edit; })) << "focus: " << GetFocus();
+    typeText("hello");
+    ASSERT_TRUE(pumpUntil([&] { return text(edit) == "hello"; })) << text(edit);
+    EXPECT_EQ(text(other), "");
+}

@@ -526,6 +526,7 @@ BOOL WINAPI PeekMessageA(LPMSG m, HWND h, UINT lo, UINT hi, UINT flags) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
+    qw_session_poll();
     if (takeMessage(m, h, lo, hi, (flags & PM_REMOVE) != 0)) {
         if (flags & PM_REMOVE) g_lastMsg = *m;
         return TRUE;
@@ -547,7 +548,11 @@ BOOL WINAPI GetMessageA(LPMSG m, HWND h, UINT lo, UINT hi) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return -1;
     }
-    while (!takeMessage(m, h, lo, hi, true)) waitForSomething();
+    qw_session_poll();
+    while (!takeMessage(m, h, lo, hi, true)) {
+        waitForSomething();
+        qw_session_poll();
+    }
     g_lastMsg = *m;
     return m->message == WM_QUIT ? FALSE : TRUE;
 }
@@ -555,6 +560,7 @@ BOOL WINAPI GetMessageA(LPMSG m, HWND h, UINT lo, UINT hi) {
 BOOL WINAPI WaitMessage(void) {
     MSG m;
     if (!takeMessage(&m, nullptr, 0, 0, false)) waitForSomething();
+    qw_session_poll();
     return TRUE;
 }
 

@@ -67,7 +67,6 @@ protected:
         pid_ = desk_.launch({(fs::path(gGameDir) / "Scenewick").string()}, work_ / "game", work_ / "tool.log");
         ASSERT_TRUE(desk_.waitForWindow(pid_, [](const XWin& w) { return w.width >= 700 && w.height >= 400; }, main_, 30))
             << "no main window";
-        std::cerr << "main window " << main_.x << "," << main_.y << " " << main_.width << "x" << main_.height << "\n";
     }
     // A point of the main window's client area. The window's left edge is the client's; its
     // top is found on the screen: the first white row of the step list (client y 11, inside
@@ -129,7 +128,7 @@ TEST_F(ScenewickDesktop, UnsavedWorkIsAskedAboutOnCloseCancelKeepsYesSaves) {
     EXPECT_FALSE(desk_.ended(pid_)) << "cancel closed the tool";
     EXPECT_FALSE(desk_.windowGone(pid_, main_.id));
 
-    // Yes (Enter on the default button): the save chooser, a name typed, the project saved, the tool gone.
+    // Yes (Enter on the default button): the save chooser, a name typed and saved, the tool gone.
     ASSERT_TRUE(askedOnClose(prompt));
     desk_.key(XK_Return);
     XWin chooser;
@@ -138,7 +137,9 @@ TEST_F(ScenewickDesktop, UnsavedWorkIsAskedAboutOnCloseCancelKeepsYesSaves) {
         << "no save chooser";
     qm_test::pause(0.5);
     desk_.type("scene");
-    desk_.key(XK_Return);
+    // Its 保存 button, at the chooser's bottom right corner.
+    qm_test::pause(0.3);
+    desk_.click(chooser.x + chooser.width - 50, chooser.y + chooser.height - 24);
     int status = -1;
     ASSERT_TRUE(desk_.endsWithin(pid_, 20, &status)) << "the tool did not end after saving";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

@@ -64,6 +64,8 @@ TEST_F(CheckerTest, EachProblemOfABookIsOneLineWithItsStatementNumber) {
          {"B.book:1: 动画编号 10 不是 0 到 9", "B.book:1: 动画图片 \"nope.qig\" 不在游戏文件夹中"}},
         {"branch book", "#FblSetBranch 0 \"去\", \"Gone\";\n#End",
          {"B.book:1: 分支目标 \"Gone\" 没有剧本 Data\\Game\\Books\\Gone.book"}},
+        {"branch named with its extension", "#FblSetBranch 0 \"去\", \"Next.book\";\n#End",
+         {"B.book:1: 分支目标 \"Next.book\" 没有剧本 Data\\Game\\Books\\Next.book.book（目标只写剧本名，不带 .book）"}},
         {"branch label", "#FblSetBranch 0 \"去\", \"NoStart\";\n#End",
          {"B.book:1: 分支目标 Data\\Game\\Books\\NoStart.book 没有标签 &START"}},
         {"branch without target", "#FblSetBranch 2 \"去\", \"\";\n#End", {"B.book:1: 分支 \"去\" 没有目标"}},

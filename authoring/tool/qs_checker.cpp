@@ -355,7 +355,9 @@ void SceneChecker::checkBook(const std::string& shown, const std::string& bookFi
             }
             std::string targetBytes;
             if (!ReadFileBytes(gamePath(book), targetBytes)) {
-                problem(line, "分支目标 " + Quoted(target) + " 没有剧本 " + book);
+                // A writer often gives the file name; the player adds the extension itself.
+                bool named = EndsWith(target, ".book");
+                problem(line, "分支目标 " + Quoted(target) + " 没有剧本 " + book + (named ? "（目标只写剧本名，不带 .book）" : ""));
                 break;
             }
             FblReader t;

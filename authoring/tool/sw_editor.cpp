@@ -265,6 +265,19 @@ int RemoveStep() {
     return kCallGoOn;
 }
 
+// Whether the controls hold edits that the selected step has not stored.
+bool SelectedStepEdited() {
+    VacHandle h = SelectedStep();
+    if (!h) return false;
+    for (const EditorControl& c : kEditorControls) {
+        char shown[kRunBufferSize] = "", stored[kVacSlotSize] = "";
+        GetObjectText(c.name, shown);
+        ToolProject().vac().Get(h, c.slot, stored);
+        if (strcmp(shown, stored) != 0) return true;
+    }
+    return false;
+}
+
 int SaveStep() {
     VacHandle h = SelectedStep();
     if (!h || !SpokenTextFits()) return kCallGoOn;
@@ -566,12 +579,18 @@ void ShowToolMessage(const char* text, const char* caption) { MessageBoxA(nullpt
 
 bool SettleUnsavedWork() {
     Project& p = ToolProject();
-    if (!p.Modified()) return true;
+    const bool stepEdited = SelectedStepEdited();
+    if (!stepEdited && !p.Modified()) return true;
     WindowObject* main = FindObject("MainWindow");
     HWND owner = main && main->handle ? main->hwnd() : nullptr;
     int answer = MessageBoxA(owner, "剧本已修改，是否保存？", "保存剧本", MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (answer == IDYES) return p.SavePrjFile();
-    return answer == IDNO;
+    if (answer != IDYES) return answer == IDNO;
+    // The edits of the selected step are part of what is saved.
+    if (stepEdited) {
+        if (!SpokenTextFits()) return false;
+        SaveStep();
+    }
+    return p.SavePrjFile();
 }
 
 std::vector<CheckProblem> CheckCompiledScene() {

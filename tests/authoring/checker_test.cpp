@@ -64,6 +64,8 @@ TEST_F(CheckerTest, EachProblemOfABookIsOneLineWithItsStatementNumber) {
          {"B.book:1: 动画编号 10 不是 0 到 9", "B.book:1: 动画图片 \"nope.qig\" 不在游戏文件夹中"}},
         {"branch book", "#FblSetBranch 0 \"去\", \"Gone\";\n#End",
          {"B.book:1: 分支目标 \"Gone\" 没有剧本 Data\\Game\\Books\\Gone.book"}},
+        {"branch named with its extension", "#FblSetBranch 0 \"去\", \"Next.book\";\n#End",
+         {"B.book:1: 分支目标 \"Next.book\" 没有剧本 Data\\Game\\Books\\Next.book.book（目标只写剧本名，不带 .book）"}},
         {"branch label", "#FblSetBranch 0 \"去\", \"NoStart\";\n#End",
          {"B.book:1: 分支目标 Data\\Game\\Books\\NoStart.book 没有标签 &START"}},
         {"branch without target", "#FblSetBranch 2 \"去\", \"\";\n#End", {"B.book:1: 分支 \"去\" 没有目标"}},
@@ -125,6 +127,9 @@ TEST_F(CheckerTest, EachProblemOfAnIndexNamesItsString) {
         {"clean", texts({"6", "时段C(13~18)", "公园", "Emily", "无", "无", once, "&START"}), "Meet.idx", &markedBook, {}},
         {"count", texts({"5", "随机", "公园", "无", "无", "无", once}), "Meet.idx", &markedBook,
          {"Meet.idx:1: 索引应有 6 个条件，这里写的是 \"5\"，游戏会跳过它"}},
+        // The count is read as the game reads it: digits up to the first other byte.
+        {"count 06", texts({"06", "随机", "公园", "无", "无", "无", once}), "Meet.idx", &markedBook, {}},
+        {"count 6x", texts({"6x", "随机", "公园", "无", "无", "无", once}), "Meet.idx", &markedBook, {}},
         {"ends early", texts({"6", "随机", "公园"}), "Meet.idx", &markedBook,
          {"Meet.idx:4: 索引在第 4 个字符串处就结束了，游戏会跳过它"}},
         {"long string", texts({"6", std::string(256, 'x'), "公园", "无", "无", "无", once}), "Meet.idx", &markedBook,

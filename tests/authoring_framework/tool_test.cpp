@@ -412,6 +412,26 @@ TEST_F(ToolTest, UnsavedChangesAreAskedAboutBeforeTheyAreLost) {
     qw_headless::setScript("button 7\n");
     ChooseMenu(u8"新建剧本");
     EXPECT_TRUE(Steps().empty());
+
+    // Edits of the selected step that 保存 has not stored count too; yes stores them first.
+    SetObjectText("Content", "第一版");
+    Click("AddContent");
+    qw_headless::setScript("choose-file " + qw_windows_path(prj.string()) + "\n");
+    ChooseMenu(u8"保存剧本");
+    Select("ContentList", 0);
+    qw_headless::clearLog();
+    ChooseMenu(u8"新建剧本");  // saved and unedited: nothing to ask
+    EXPECT_EQ(prompts(), 0);
+    EXPECT_TRUE(Steps().empty());
+    qw_headless::setScript("choose-file " + qw_windows_path(prj.string()) + "\n");
+    ChooseMenu(u8"读取剧本");
+    Select("ContentList", 0);
+    SetObjectText("Content", "第二版");
+    qw_headless::clearLog();
+    qw_headless::setScript("button 6\n");
+    ChooseMenu(u8"新建剧本");
+    EXPECT_EQ(prompts(), 1);
+    EXPECT_NE(ReadBytes(prj).find(Gbk(u8"第二版")), std::string::npos);
 }
 
 TEST_F(ToolTest, CompileChooserOpensInTheBooksFolderAndProjectsRememberTheirs) {

@@ -211,7 +211,7 @@ menu 退出
     EXPECT_TRUE(LogHas(U(u8"messagebox caption=\"操作提示\" text=\"所选择的位置没有对应角色！\"")));
     EXPECT_TRUE(LogHas(U(u8"messagebox caption=\"操作成功！\" text=\"已完成目标文件的编译！\"")));
     // The compile checked the book first: the branch leads nowhere and Emily has no Role.fbl.
-    EXPECT_TRUE(LogHas(U(u8"Meet.book:5: 分支目标 \"Park.book\" 没有剧本 Data\\Game\\Books\\Park.book.book（步骤 0）")));
+    EXPECT_TRUE(LogHas(U(u8"Meet.book:5: 分支目标 \"Park.book\" 没有剧本 Data\\Game\\Books\\Park.book.book（目标只写剧本名，不带 .book）（步骤 0）")));
     EXPECT_TRUE(LogHas(U(u8"Meet.book:9: 角色 \"Emily\" 的文件夹里没有 Role.fbl（步骤 0）")));
     std::string bmp = Windows(root_ / "in" / "park.bmp");
     EXPECT_TRUE(LogHas("process QuilmarImage.exe I8C \"" + bmp + "\" \"Data\\Game\\Ground\\park.qig\""));

@@ -10,6 +10,7 @@
 #include "qm_controls.h"
 #include "qm_fbl.h"
 #include "qm_image.h"
+#include "qm_scene_commands.h"
 #include "qm_skin.h"
 
 namespace {
@@ -39,21 +40,6 @@ void releaseHandle(int32_t& handle) {
 }
 
 void setDialogFont() { TheCompositor().setFont(8, 16, "黑体"); }
-
-bool isLeadByte(uint8_t c) { return c >= 0x81 && c <= 0xFE; }
-
-// The longest prefix of at most `limit` bytes that ends on a character boundary, walking from
-// the start (a lead byte with nothing after it counts as one character).
-int32_t wholeCharacters(const char* text, int32_t length, int32_t limit) {
-    if (limit > length) limit = length;
-    int32_t i = 0;
-    while (i < limit) {
-        int32_t step = isLeadByte((uint8_t)text[i]) && i + 1 < length ? 2 : 1;
-        if (i + step > limit) break;
-        i += step;
-    }
-    return i;
-}
 
 }  // namespace
 
@@ -226,7 +212,7 @@ void QM_RoleSlotPosition(int32_t slot, int32_t* x, int32_t* y) {
 
 int32_t QM_DialogLineCut(const char* text, int32_t length) {
     if (length <= QM_DIALOG_LINE_BYTES) return QM_DIALOG_LINE_BYTES;
-    return wholeCharacters(text, length, QM_DIALOG_LINE_BYTES);
+    return QM_WholeCharacters(text, length, QM_DIALOG_LINE_BYTES);
 }
 
 QM_DialogBox::~QM_DialogBox() { destroy(); }
@@ -255,7 +241,7 @@ void QM_DialogBox::setSpeaker(const char* name) {
     speaker[0] = 0;
     if (name) {
         size_t n = strnlen(name, sizeof speaker - 1);
-        n = (size_t)wholeCharacters(name, (int32_t)std::strlen(name), (int32_t)n);
+        n = (size_t)QM_WholeCharacters(name, (int32_t)std::strlen(name), (int32_t)n);
         std::memcpy(speaker, name, n);
         speaker[n] = 0;
     }
@@ -278,7 +264,7 @@ void QM_DialogBox::say(const char* text) {
     int32_t first = textLength < lineCut ? textLength : lineCut;
     std::memcpy(lines[0], text, (size_t)first);
     if (textLength > lineCut) {
-        int32_t rest = wholeCharacters(text + lineCut, textLength - lineCut, secondLineRoom());
+        int32_t rest = QM_WholeCharacters(text + lineCut, textLength - lineCut, secondLineRoom());
         std::memcpy(lines[1], text + lineCut, (size_t)rest);
     }
     revealed[0] = revealed[1] = 0;
@@ -359,7 +345,7 @@ void QM_DialogBox::destroy() {
 namespace {
 void copyField(char* dst, size_t size, const char* src) {
     size_t n = strnlen(src, size - 1);
-    n = (size_t)wholeCharacters(src, (int32_t)std::strlen(src), (int32_t)n);
+    n = (size_t)QM_WholeCharacters(src, (int32_t)std::strlen(src), (int32_t)n);
     std::memcpy(dst, src, n);
     dst[n] = 0;
 }

@@ -52,9 +52,9 @@ namespace {
 
 bool isLeadByte(uint8_t c) { return c >= 0x81 && c <= 0xFE; }
 
-// The longest prefix of at most `limit` bytes that ends on a character boundary (a lead byte
-// with nothing after it counts as one character).
-int32_t wholeCharacters(const char* text, int32_t length, int32_t limit) {
+}  // namespace
+
+int32_t QM_WholeCharacters(const char* text, int32_t length, int32_t limit) {
     if (limit > length) limit = length;
     int32_t i = 0;
     while (i < limit) {
@@ -65,12 +65,10 @@ int32_t wholeCharacters(const char* text, int32_t length, int32_t limit) {
     return i;
 }
 
-}  // namespace
-
 int32_t QM_SpokenBytesShown(const char* text, int32_t length) {
     if (!text || length <= 0) return 0;
-    int32_t first = wholeCharacters(text, length, QM_SPOKEN_TEXT_MAX / 2);
-    return first + wholeCharacters(text + first, length - first, QM_SPOKEN_TEXT_MAX - first);
+    int32_t first = QM_WholeCharacters(text, length, QM_SPOKEN_TEXT_MAX / 2);
+    return first + QM_WholeCharacters(text + first, length - first, QM_SPOKEN_TEXT_MAX - first);
 }
 
 bool QM_EndsInsideCharacter(const char* text, int32_t length) {

@@ -60,6 +60,10 @@ struct QM_SceneArgs {
 // one that cannot be read (`count` tells how many were).
 bool QM_ReadSceneArgs(FblReader& reader, const QM_SceneCommand& command, QM_SceneArgs& out);
 
+// The longest prefix of at most `limit` bytes that ends on a GBK character boundary (a lead
+// byte with nothing after it counts as one character).
+int32_t QM_WholeCharacters(const char* text, int32_t length, int32_t limit);
+
 // Dialog box: bytes of a spoken text the two lines show. Line 1 takes up to 46 bytes, line 2
 // the rest up to 92 in all; neither splits a two-byte character (code page 936).
 constexpr int QM_SPOKEN_TEXT_MAX = 92;

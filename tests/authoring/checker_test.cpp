@@ -125,6 +125,8 @@ TEST_F(CheckerTest, EachProblemOfAnIndexNamesItsString) {
         std::vector<std::string> expected;
     } cases[] = {
         {"clean", texts({"6", "时段C(13~18)", "公园", "Emily", "无", "无", once, "&START"}), "Meet.idx", &markedBook, {}},
+        // A phone answer names the person called where a place stands.
+        {"phone answer", texts({"6", "无限制", "小魔女", "无", "无", "无", once}), "Meet.idx", &markedBook, {}},
         {"count", texts({"5", "随机", "公园", "无", "无", "无", once}), "Meet.idx", &markedBook,
          {"Meet.idx:1: 索引应有 6 个条件，这里写的是 \"5\"，游戏会跳过它"}},
         // The count is read as the game reads it: digits up to the first other byte.

@@ -222,8 +222,14 @@ TEST_P(GameDesktop, AgreementAcceptedByMouseOpensTheGame) {
     desk_.click(ok.x, ok.y);
     ASSERT_TRUE(desk_.waitWhileRunning(pid_, [&] { return desk_.windowGone(pid_, dlg.id); }, 10));
     XWin win;
-    ASSERT_TRUE(waitForSkin(win)) << "the game window never showed after 确认";
-    // It plays: the calendar page's clock ticks along, so the window keeps answering.
+    ASSERT_TRUE(waitForSkin(win)) << "the game window never showed after accepting";
+    // It plays: the skin's clock shows the seconds going by.
+    ASSERT_GE(skin_.clockX, 0) << "the skin has no clock";
+    RECT clock{win.x + skin_.clockX, win.y + skin_.clockY, win.x + skin_.clockX + 80, win.y + skin_.clockY + 30};
+    qm_test::Screen before = desk_.grab();
+    EXPECT_TRUE(desk_.waitWhileRunning(pid_, [&] {
+        return desk_.grab().differing(before, clock.left, clock.top, 80, 30) > 0;
+    }, 5)) << "the clock stands still";
     closeByMouse(win);
     EXPECT_EQ(settings().agreementPending, 0);
 }
@@ -236,7 +242,7 @@ TEST_P(GameDesktop, AgreementDeclinedByMouseEndsTheGameWithTheAgreementStillPend
     POINT cancel = centreOf(dlg, kDecline);
     desk_.click(cancel.x, cancel.y);
     int status = -1;
-    ASSERT_TRUE(desk_.endsWithin(pid_, 15, &status)) << "the game did not end after 取消";
+    ASSERT_TRUE(desk_.endsWithin(pid_, 15, &status)) << "the game did not end after the decline";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_NE(settings().agreementPending, 0);

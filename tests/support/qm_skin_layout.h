@@ -23,6 +23,7 @@ struct Skin {
         int x = 0, y = 0, w = 0, h = 0;
     };
     int width = 0, height = 0, clientY = 0;
+    int clockX = -1, clockY = -1;  // the digital clock's top-left, -1 without one
     std::string ground;
     std::vector<POINT> outline;
     std::vector<Button> buttons;
@@ -93,6 +94,7 @@ inline bool readSkin(const std::filesystem::path& skinDir, Skin& skin) {
         if (c[0] == "SizeWindow" && c.size() >= 3) skin.width = number(c[1]), skin.height = number(c[2]);
         if (c[0] == "GroundImage" && c.size() >= 2) skin.ground = c[1];
         if (c[0] == "ClientPos" && c.size() >= 3) skin.clientY = number(c[2]);
+        if (c[0] == "DigitalClock" && c.size() >= 6) skin.clockX = number(c[4]), skin.clockY = number(c[5]);
         if (c[0] == "InsertRgnPoint" && c.size() >= 3) skin.outline.push_back(POINT{number(c[1]), number(c[2])});
         if (c[0] == "AddButton" && c.size() >= 5) {
             Skin::Button b{c[1], number(c[2]), number(c[3])};

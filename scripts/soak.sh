@@ -137,7 +137,8 @@ if grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|SUMMARY: ' "
 fi
 [ "$status" -eq 0 ] || { echo "soak: the game ended with status $status"; fail=1; }
 [ "$second" -eq 0 ] || { echo "soak: the second start ended with status $second"; fail=1; }
-if ls "$run/game/Misc/"*.damaged* >/dev/null 2>&1; then echo "soak: the saved card was damaged"; fail=1; fi
+damaged=("$run"/game/Misc/*.damaged*)
+[ ${#damaged[@]} -eq 0 ] || { echo "soak: a card was set aside as damaged: ${damaged[*]}"; fail=1; }
 if [ "$days" -gt 1 ] && [ "$hilast" -gt $((hi1 + 16384)) ]; then echo "soak: memory grew after the first day"; fail=1; fi
 [ "$fail" -eq 0 ] && echo "soak: passed"
 exit "$fail"

@@ -20,9 +20,13 @@ struct QM_ChangeMask {
     // compose reads only the rows of the rectangle, and nothing at all while it is empty.
     int32_t markedX0 = 0, markedY0 = 0, markedX1 = 0, markedY1 = 0;
 
+    // Counts the markings, so a caller can tell whether an operation changed anything.
+    uint32_t marks = 0;
+
     bool markedNothing() const { return markedX0 >= markedX1 || markedY0 >= markedY1; }
     void widen(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
         if (x0 >= x1 || y0 >= y1) return;
+        ++marks;
         if (markedNothing()) {
             markedX0 = x0, markedY0 = y0, markedX1 = x1, markedY1 = y1;
             return;

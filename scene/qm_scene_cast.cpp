@@ -48,8 +48,10 @@ void QM_DrawAt(int layer, int32_t x, int32_t y, int imageHandle) {
     QM_QuilmarImage* img = ImageAt(imageHandle);
     QM_Layer* l = c.layer(layer);
     if (!img || !l) return;
+    const uint32_t marks = c.mask()->marks;
     l->drawImage(x, QM_LayerRow(c.height(), y, img->height), img, c.mask());
-    c.frameChanged = true;
+    // Drawn as it already was (the page-note marker on each of its shown steps): nothing to show.
+    if (c.mask()->marks != marks) c.frameChanged = true;
 }
 
 void QM_DrawKeyed(int layer, int32_t x, int32_t y, int imageHandle) {
@@ -74,16 +76,18 @@ void QM_DrawKeyed(int layer, int32_t x, int32_t y, int imageHandle) {
             std::memcpy(dst, src, 3);
         }
     }
+    const uint32_t marks = c.mask()->marks;
     l->drawImage(x, row0, &merged, c.mask());
-    c.frameChanged = true;
+    if (c.mask()->marks != marks) c.frameChanged = true;
 }
 
 void QM_ClearAt(int layer, int32_t x, int32_t y, int32_t width, int32_t height) {
     Compositor& c = TheCompositor();
     QM_Layer* l = c.layer(layer);
     if (!l || width <= 0 || height <= 0) return;
+    const uint32_t marks = c.mask()->marks;
     l->clearRect(x, QM_LayerRow(c.height(), y, height), height, width, c.mask());
-    c.frameChanged = true;
+    if (c.mask()->marks != marks) c.frameChanged = true;
 }
 
 void QM_ClearClient(int layer) {

@@ -108,6 +108,37 @@ TEST_F(SceneTest, TypingRevealsByteByByteAtTheDialogueSpeed) {
     }
 }
 
+// Once the line is complete the page-note marker shows for 39 steps of every 80; only the
+// steps where it appears or goes give the window anything new to show.
+TEST_F(SceneTest, TheMarkerBlinksAndOnlyItsTogglesChangeTheFrame) {
+    AppContext().settings.dialogueSpeed = 0;
+    ASSERT_TRUE(TheCompositor().init(560, 300, AppContext().mainWindow));  // the marker's row is in the frame
+    writeBook("M.book", "&START;#FblRoleSaid -1, \"done\";");
+    play("Data\\Game\\Books\\M.book");
+    finishTyping();
+    ASSERT_TRUE(cinema()->dialog->complete());
+    Compositor& c = TheCompositor();
+    int shown = 0, changed = 0;
+    std::vector<int> toggles;
+    bool was = layerPixel(QM_LAYER_TOP, 423 + 7, 276 + 7) == kNote;
+    for (int i = 0; i < 160; ++i) {
+        c.frameChanged = false;
+        steps(1);
+        const bool now = layerPixel(QM_LAYER_TOP, 423 + 7, 276 + 7) == kNote;
+        shown += now;
+        changed += c.frameChanged;
+        if (now != was) toggles.push_back(i);
+        EXPECT_EQ(c.frameChanged, now != was) << "step " << i;
+        EXPECT_TRUE(c.mask()->markedNothing()) << "step " << i;  // composed right away
+        was = now;
+    }
+    EXPECT_EQ(shown, 2 * 39);
+    EXPECT_EQ(changed, 4);
+    ASSERT_EQ(toggles.size(), 4u);
+    EXPECT_EQ(toggles[2] - toggles[0], 80);
+    EXPECT_EQ(toggles[3] - toggles[1], 80);
+}
+
 TEST_F(SceneTest, RightClickShowsEverythingAndLeftClickThenGoesOn) {
     AppContext().settings.dialogueSpeed = 8;
     std::string mixed = repeat("a", 45) + gbk(u8"中文");

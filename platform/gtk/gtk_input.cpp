@@ -104,6 +104,10 @@ gboolean onKey(GtkWidget*, GdkEventKey* e, gpointer data) {
         }
         return FALSE;
     }
+    // F10 opens the menu bar, as the system menu key does on Windows: GTK's menu bar
+    // stands in for the core's in decorated windows.
+    if (w->menubar && e->keyval == GDK_KEY_F10 && !(e->state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK)))
+        return FALSE;
     std::string text;
     bool consumed = false;
     if (w->im) {

@@ -650,9 +650,10 @@ gboolean onNativeFocus(GtkWidget*, GdkEvent*, gpointer data) {
     if (n->syncing) return FALSE;
     // The core's focus follows, so dialogs know which control is current.
     HWND h = n->hwnd;
-    toCore([h] {
+    unsigned long presses = userPresses();
+    toCore([h, presses] {
         HWND f = GetFocus();
-        if (IsWindow(h) && f != h && !IsChild(h, f)) SetFocus(h);
+        if (IsWindow(h) && f != h && !IsChild(h, f) && !focusIsStale(toplevelOf(h), presses)) SetFocus(h);
     });
     return FALSE;
 }

@@ -94,6 +94,7 @@ void placeCandidates(qwgtk::Win* w) {
 gboolean onKey(GtkWidget*, GdkEventKey* e, gpointer data) {
     auto* w = static_cast<qwgtk::Win*>(data);
     bool down = e->type == GDK_KEY_PRESS;
+    if (down) qwgtk::userActed();
     UINT vk = vkOf(e);
     if (qwgtk::nativeHasFocus(w)) {
         // The native widget types by itself; the core still follows the modifiers, so that
@@ -151,6 +152,7 @@ gboolean onButton(GtkWidget*, GdkEventButton* e, gpointer data) {
     // The core times double clicks itself (by the class style): only single presses count.
     if (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE) return TRUE;
     bool down = e->type == GDK_BUTTON_PRESS;
+    if (down) qwgtk::userActed();
     QwMouseEvent ev;
     if (e->button == 1) ev = down ? QW_MOUSE_LDOWN : QW_MOUSE_LUP;
     else if (e->button == 3) ev = down ? QW_MOUSE_RDOWN : QW_MOUSE_RUP;

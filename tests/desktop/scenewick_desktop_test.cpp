@@ -255,9 +255,6 @@ TEST_P(ScenewickUse, EveryControlShowsOnceWhereTheProgramPutIt) {
 }
 
 TEST_P(ScenewickUse, ATwoStepSceneWrittenWithMouseAndKeyboard) {
-    // Without a window manager the compile's message box still opens behind the main
-    // window, where no click reaches it: open fault, the case runs with one only.
-    if (!GetParam()) GTEST_SKIP() << "message box stacked below its owner without a window manager";
     Spot client{};
     int stray = -1;
     ASSERT_TRUE(mainWindow(win_, client, stray)) << "no Scenewick window";

@@ -32,6 +32,8 @@ struct Spot {
 };
 // Right of the step list, whose scroll bar the desktop shows only when the list needs it.
 constexpr int kEditorLeft = 290;
+// Text carets and focus rings aside, nothing shows where the layout has bare face.
+constexpr int kStrayLimit = 200;
 constexpr Spot kContent{302 + 139, 316 + 60}, kAdd{593 + 39, 275 + 14};
 
 // A picture of the client area: the headless driver's screenshot cut at the client rectangle
@@ -86,10 +88,8 @@ bool near(uint32_t a, uint32_t b, int tolerance) {
     return true;
 }
 
-// Pixels that show something on `screen` (client area at ox, oy) where the layout shows only
-// the window's face colour, at least 3 pixels from anything the layout draws: a control
-// drawn twice, or in the wrong place, shows up here.
-int strayPixels(const Layout& layout, const qm_test::Screen& screen, int ox, int oy, uint32_t face) {
+// Where the layout draws anything but the window's face colour, widened by 3 pixels.
+std::vector<uint8_t> drawnMask(const Layout& layout, uint32_t face) {
     std::vector<uint8_t> drawn(layout.px.size(), 0);
     for (int y = 0; y < layout.height; ++y)
         for (int x = 0; x < layout.width; ++x)
@@ -99,11 +99,18 @@ int strayPixels(const Layout& layout, const qm_test::Screen& screen, int ox, int
                         int u = x + dx, v = y + dy;
                         if (u >= 0 && v >= 0 && u < layout.width && v < layout.height) drawn[size_t(v) * layout.width + u] = 1;
                     }
+    return drawn;
+}
+
+// Pixels that show something on `screen` (client area at ox, oy) where the layout shows only
+// the face colour, away from anything the layout draws: a control drawn twice, or in the
+// wrong place, shows up here.
+int strayPixels(const Layout& layout, const std::vector<uint8_t>& drawn, const qm_test::Screen& screen, int ox, int oy,
+                uint32_t face) {
     int stray = 0;
     for (int y = 0; y < layout.height; ++y)
-        for (int x = 0; x < layout.width; ++x)
-            if (x >= kEditorLeft && !drawn[size_t(y) * layout.width + x] && !near(screen.at(ox + x, oy + y), face, 12))
-                ++stray;
+        for (int x = kEditorLeft; x < layout.width; ++x)
+            if (!drawn[size_t(y) * layout.width + x] && !near(screen.at(ox + x, oy + y), face, 12)) ++stray;
     return stray;
 }
 
@@ -152,20 +159,18 @@ protected:
         pid_ = desk_.launch({(game_ / "Scenewick").string()}, game_, work_ / "sw.log");
         if (!desk_.waitForWindow(pid_, [](const XWin& w) { return w.width == kClientW && w.height > kClientH; }, win, 30))
             return false;
-        // Once the window has stopped changing.
-        qm_test::Screen last = desk_.grab();
-        desk_.waitFor([&] {
-            qm_test::pause(0.2);
-            qm_test::Screen next = desk_.grab();
-            bool same = next.differing(last, win.x, win.y, win.width, win.height) == 0;
-            last = std::move(next);
-            return same;
-        }, 10);
+        // Until the screen shows the layout (a window still being drawn matches it nowhere).
+        std::vector<uint8_t> drawn = drawnMask(layout_, face_);
         int best = -1;
-        for (int dy = 0; dy + kClientH <= win.height; ++dy) {
-            int s = strayPixels(layout_, last, win.x, win.y + dy, face_);
-            if (best < 0 || s < best) best = s, client = Spot{win.x, win.y + dy};
-        }
+        desk_.waitFor([&] {
+            qm_test::Screen screen = desk_.grab();
+            best = -1;
+            for (int dy = 0; dy + kClientH <= win.height; ++dy) {
+                int s = strayPixels(layout_, drawn, screen, win.x, win.y + dy, face_);
+                if (best < 0 || s < best) best = s, client = Spot{win.x, win.y + dy};
+            }
+            return best < kStrayLimit;
+        }, 20);
         stray = best;
         return true;
     }
@@ -248,8 +253,7 @@ TEST_P(ScenewickUse, EveryControlShowsOnceWhereTheProgramPutIt) {
     Spot client{};
     int stray = -1;
     ASSERT_TRUE(mainWindow(win_, client, stray)) << "no Scenewick window";
-    // Text carets and focus rings aside, nothing is drawn where the layout has bare face.
-    EXPECT_LT(stray, 200) << "controls drawn where the program put none (twice, or moved); client at y+"
+    EXPECT_LT(stray, kStrayLimit) << "controls drawn where the program put none (twice, or moved); client at y+"
                           << client.y - win_.y;
     EXPECT_GT(client.y - win_.y, 0) << "the client area must start below the menu bar";
 }

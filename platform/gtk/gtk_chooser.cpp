@@ -72,6 +72,8 @@ bool chooseFile(HWND owner, bool save, const char* filter, char* out, size_t out
                                                save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
                                                cancel.c_str(), GTK_RESPONSE_CANCEL, accept.c_str(),
                                                GTK_RESPONSE_ACCEPT, nullptr);
+    // Enter in the name field chooses, as in the system's own dialogs.
+    gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_ACCEPT);
     GtkFileChooser* fc = GTK_FILE_CHOOSER(d);
     gtk_window_set_modal(GTK_WINDOW(d), TRUE);
     gtk_file_chooser_set_local_only(fc, TRUE);

@@ -650,9 +650,10 @@ gboolean onNativeFocus(GtkWidget*, GdkEvent*, gpointer data) {
     if (n->syncing) return FALSE;
     // The core's focus follows, so dialogs know which control is current.
     HWND h = n->hwnd;
-    toCore([h] {
+    unsigned long presses = userPresses();
+    toCore([h, presses] {
         HWND f = GetFocus();
-        if (IsWindow(h) && f != h && !IsChild(h, f)) SetFocus(h);
+        if (IsWindow(h) && f != h && !IsChild(h, f) && !focusIsStale(toplevelOf(h), presses)) SetFocus(h);
     });
     return FALSE;
 }
@@ -687,28 +688,33 @@ bool isTab(guint keyval) { return keyval == GDK_KEY_Tab || keyval == GDK_KEY_ISO
 
 // Tab in a window that is no dialog: nothing of the program moves the focus, so it goes
 // to the next (Shift: previous) control with WS_TABSTOP in the dialog order, as it would
-// in a dialog.
-void tabFrom(HWND control, bool back) {
-    HWND top = toplevelOf(control);
-    HWND from = control;
+// in a dialog. The widget takes the keys at once (the keys typed right after the Tab are
+// for it); the core's focus follows.
+void tabFrom(Native* n, bool back) {
+    HWND top = toplevelOf(n->hwnd);
+    HWND from = n->hwnd;
     while (from && GetParent(from) != top && (styleOf(from) & WS_CHILD)) from = GetParent(from);
     HWND next = GetNextDlgTabItem(top, from, back);
     if (!next || next == from) return;
-    SetFocus(next);
-    if (SendMessageA(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(next, EM_SETSEL, 0, -1);
+    if (Native* t = nativeFor(next)) {
+        t->syncing++;
+        gtk_widget_grab_focus(t->entry ? t->entry : t->widget);
+        // An edit field takes the focus with all its text selected, as in a dialog.
+        if (t->entry) gtk_editable_select_region(GTK_EDITABLE(t->entry), 0, -1);
+        t->syncing--;
+    }
+    toCore([next] {
+        if (!IsWindow(next)) return;
+        SetFocus(next);
+        if (SendMessageA(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(next, EM_SETSEL, 0, -1);
+    });
 }
 
 gboolean onNativeKey(GtkWidget*, GdkEventKey* e, gpointer data) {
     auto* n = static_cast<Native*>(data);
     if (!routesKey(n, e->keyval)) return FALSE;
     if (isTab(e->keyval) && !isClass(toplevelOf(n->hwnd), "#32770")) {
-        if (e->type == GDK_KEY_PRESS) {
-            HWND h = n->hwnd;
-            bool back = e->keyval == GDK_KEY_ISO_Left_Tab || (e->state & GDK_SHIFT_MASK);
-            toCore([h, back] {
-                if (IsWindow(h)) tabFrom(h, back);
-            });
-        }
+        if (e->type == GDK_KEY_PRESS) tabFrom(n, e->keyval == GDK_KEY_ISO_Left_Tab || (e->state & GDK_SHIFT_MASK));
         return TRUE;
     }
     UINT vk = qw_gtk_vk_for_keyval(e->keyval);

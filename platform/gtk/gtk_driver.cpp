@@ -32,6 +32,7 @@ std::vector<std::function<void()>> g_toCore;
 bool g_arrived = false;
 std::atomic<bool> g_woken{false};
 HWND g_grabbed = nullptr;  // transient window holding a pointer grab for the capture
+unsigned long g_presses = 0;  // buttons and keys the user pressed
 
 // A window manager may place a window elsewhere for a moment after a move: give it this
 // long to arrive before taking its position as the user's doing.
@@ -219,8 +220,10 @@ gboolean onFocusIn(GtkWidget*, GdkEvent*, gpointer data) {
     Win* w = static_cast<Win*>(data);
     if (w->im) gtk_im_context_focus_in(w->im);
     HWND h = w->hwnd;
-    toCore([h] {
+    unsigned long presses = g_presses;
+    toCore([h, presses] {
         if (!IsWindow(h) || GetActiveWindow() == h) return;
+        if (IsWindowEnabled(h) && focusIsStale(h, presses)) return;
         if (IsWindowEnabled(h)) {
             SetActiveWindow(h);
         } else if (Win* m = find(qw_active_toplevel())) {
@@ -344,6 +347,7 @@ void drvWindowShown(HWND h, bool visible) {
     Win* w = find(h);
     if (!w || w->shown == visible) return;
     w->shown = visible;
+    if (visible) w->shownAt = g_presses;
     if (visible) {
         if (HWND owner = GetWindow(h, GW_OWNER))
             if (Win* o = find(owner)) gtk_window_set_transient_for(GTK_WINDOW(w->window), GTK_WINDOW(o->window));
@@ -401,6 +405,12 @@ void drvZOrder(HWND h) {
     if (!w->shown) return;
     if (GetActiveWindow() == h && !w->transientKind) gtk_window_present(GTK_WINDOW(w->window));
     else if (GdkWindow* gw = gtk_widget_get_window(w->window)) gdk_window_raise(gw);
+    // The windows the core keeps above this one stay above it (a message box over the
+    // window placed right below it): raised again, nearest first.
+    int left = (int)g_wins.size();
+    for (HWND above = GetWindow(h, GW_HWNDPREV); above && left-- > 0; above = GetWindow(above, GW_HWNDPREV))
+        if (Win* a = find(above); a && a->shown)
+            if (GdkWindow* aw = gtk_widget_get_window(a->window)) gdk_window_raise(aw);
 }
 
 void drvText(HWND h, const char*) {
@@ -813,6 +823,15 @@ void toCore(std::function<void()> action) {
 }
 
 void inputArrived() { g_arrived = true; }
+
+void userActed() { g_presses++; }
+
+unsigned long userPresses() { return g_presses; }
+
+bool focusIsStale(HWND top, unsigned long presses) {
+    Win* a = find(GetActiveWindow());
+    return a && a->hwnd != top && a->shown && !a->transientKind && a->shownAt == presses;
+}
 
 std::string utf8(const char* gbk) { return gbk ? qw_gbk_to_utf8(gbk) : std::string(); }
 

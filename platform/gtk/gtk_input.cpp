@@ -94,6 +94,7 @@ void placeCandidates(qwgtk::Win* w) {
 gboolean onKey(GtkWidget*, GdkEventKey* e, gpointer data) {
     auto* w = static_cast<qwgtk::Win*>(data);
     bool down = e->type == GDK_KEY_PRESS;
+    if (down) qwgtk::userActed();
     UINT vk = vkOf(e);
     if (qwgtk::nativeHasFocus(w)) {
         // The native widget types by itself; the core still follows the modifiers, so that
@@ -104,6 +105,10 @@ gboolean onKey(GtkWidget*, GdkEventKey* e, gpointer data) {
         }
         return FALSE;
     }
+    // F10 opens the menu bar, as the system menu key does on Windows: GTK's menu bar
+    // stands in for the core's in decorated windows.
+    if (w->menubar && e->keyval == GDK_KEY_F10 && !(e->state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK)))
+        return FALSE;
     std::string text;
     bool consumed = false;
     if (w->im) {
@@ -147,6 +152,7 @@ gboolean onButton(GtkWidget*, GdkEventButton* e, gpointer data) {
     // The core times double clicks itself (by the class style): only single presses count.
     if (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE) return TRUE;
     bool down = e->type == GDK_BUTTON_PRESS;
+    if (down) qwgtk::userActed();
     QwMouseEvent ev;
     if (e->button == 1) ev = down ? QW_MOUSE_LDOWN : QW_MOUSE_LUP;
     else if (e->button == 3) ev = down ? QW_MOUSE_RDOWN : QW_MOUSE_RUP;

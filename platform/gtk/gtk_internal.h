@@ -37,6 +37,7 @@ struct Win {
     bool shown = false;
     std::map<HWND, Native*> natives;  // owned, freed by dropNatives
     bool painted = false;  // GTK drew the window since it was last shown
+    unsigned long shownAt = 0;  // the user's presses counted when it was last shown
     void* xgc = nullptr;            // Xlib GC for pixels pushed straight to the X window
     unsigned long xgcXid = 0;       // the X window it was made for
     ~Win();
@@ -51,6 +52,14 @@ void relayout(Win* w);
 void toCore(std::function<void()> action);
 // Input reached the core: a waiting message loop returns.
 void inputArrived();
+// The user pressed a button or a key: focus changes after it are the user's choice.
+void userActed();
+unsigned long userPresses();
+// Focus GTK reports for `top` comes late when, since the presses counted when it came, the
+// program showed and activated another window (a chooser closed, the program went on to a
+// message box): taking it would put the old window over the new one, with no window
+// manager to keep their order.
+bool focusIsStale(HWND top, unsigned long presses);
 
 // Input (gtk_input.cpp): connects the mouse, keyboard and input method signals.
 void connectInput(Win* w);

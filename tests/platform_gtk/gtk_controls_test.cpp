@@ -578,3 +578,34 @@ TEST_F(GtkControls, ClickIntoAMultiLineEditFocusesItAndTypingReachesIt) {
     ASSERT_TRUE(pumpUntil([&] { return text(edit) == "hello"; })) << text(edit);
     EXPECT_EQ(text(other), "");
 }
+
+// Pixels of the screen rectangle darker than the light faces and frames of a button
+// (every channel below 0xB8): what is drawn on it.
+int darkPixels(int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            COLORREF c = screenPixel(x, y);
+            n += c != CLR_INVALID && GetRValue(c) < 0xB8 && GetGValue(c) < 0xB8 && GetBValue(c) < 0xB8;
+        }
+    return n;
+}
+
+TEST_F(GtkControls, ComboBoxesShowTheirDropDownArrow) {
+    // Both kinds, empty: nothing but the arrow can be dark at the right end of the field.
+    HWND list = child("COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL, 62, "", 20, 20, 180, 200);
+    HWND edit = child("COMBOBOX", CBS_DROPDOWN | WS_VSCROLL, 63, "", 20, 70, 180, 200);
+    for (HWND combo : {list, edit}) {
+        SCOPED_TRACE(combo == list ? "drop-down list" : "drop-down");
+        ASSERT_TRUE(shown(combo));
+        GtkWidget* w = qw_gtk_native_widget(combo);
+        ASSERT_TRUE(pumpUntil([&] { return gtk_widget_get_allocated_height(w) > 8; }));
+        RECT r;
+        GetWindowRect(combo, &r);
+        int field = (int)SendMessageA(combo, CB_GETITEMHEIGHT, (WPARAM)-1, 0);
+        ASSERT_GT(field, 8);
+        // The button's inside, its frame left out.
+        EXPECT_TRUE(pumpUntil([&] { return darkPixels(r.right - 20, r.top + 4, r.right - 4, r.top + field - 4) >= 6; }))
+            << "no arrow drawn on the button";
+    }
+}

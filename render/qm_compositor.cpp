@@ -479,7 +479,32 @@ std::vector<size_t> fontHeads(size_t n, Get item) {
     return heads;
 }
 
+// An item as drawn: its own text, place and colour with the font of its run's head.
+TextItem withHeadFont(const TextItem& t, const TextItem& head) {
+    TextItem look = t;
+    look.fontWidth = head.fontWidth;
+    look.fontHeight = head.fontHeight;
+    std::memcpy(look.faceName, head.faceName, sizeof look.faceName);
+    return look;
+}
+
+// Left-top text on one line: its ink stays near the box GetTextExtentPoint32 measures.
+bool measurable(const TextItem& t) {
+    if ((t.format & ~(uint32_t)(DT_SINGLELINE | DT_NOPREFIX)) != 0) return false;
+    for (int k = 0; k < t.length; ++k)
+        if (t.text[k] == '\r' || t.text[k] == '\n' || t.text[k] == '\t') return false;
+    return true;
+}
+
 }  // namespace
+
+Compositor::Area Compositor::inkExtent(const TextItem& t, const TextItem& head, int s) const {
+    auto it = ink_.find(t.id);
+    if (it == ink_.end() || it->second.scale != s) return textExtent(t, s);
+    const TextItem look = withHeadFont(t, head);
+    if (!sameLook(look, look, it->second.look, it->second.look)) return textExtent(t, s);
+    return it->second.box;
+}
 
 // Where an item's ink can fall: its rectangle, or anywhere when it is not clipped.
 Compositor::Area Compositor::textExtent(const TextItem& t, int s) const {
@@ -591,14 +616,16 @@ bool Compositor::refreshFrame(int32_t zoom, Area& changed) {
         Area d = pending_;
         if (s == 2 && !d.empty()) d = Area{2 * (d.x0 - 1), 2 * d.y0, 2 * d.x1, 2 * (d.y1 + 1)}.within(whole);
         textsDiffer = addTextChanges(s, d);
-        // Every text over the area is drawn again in full, so the area grows to hold it.
+        // Every text whose ink meets the area is drawn again in full, so the area grows to
+        // hold it.
+        const std::vector<const TextItem*> items = liveTexts();
+        const auto heads = fontHeads(items.size(), [&](size_t k) -> const TextItem& { return *items[k]; });
+        std::vector<Area> inks(items.size());
+        for (size_t k = 0; k < items.size(); ++k) inks[k] = inkExtent(*items[k], *items[heads[k]], s);
         for (bool grown = !d.empty(); grown;) {
             grown = false;
-            for (const auto& t : texts_) {
-                if (!t) continue;
-                const Area e = textExtent(*t, s);
+            for (const Area& e : inks)
                 if (d.intersects(e) && !d.contains(e)) d.add(e), grown = true;
-            }
         }
         changed = d;
         if (!d.empty()) {
@@ -611,6 +638,10 @@ bool Compositor::refreshFrame(int32_t zoom, Area& changed) {
     }
     pending_ = Area{};
     if (textsDiffer) {
+        for (auto it = ink_.begin(); it != ink_.end();)
+            it = std::any_of(texts_.begin(), texts_.end(), [&](const auto& t) { return t && t->id == it->first; })
+                     ? std::next(it)
+                     : ink_.erase(it);
         drawnTexts_.clear();
         drawnTexts_.reserve(texts_.size());
         for (const auto& t : texts_)
@@ -632,7 +663,7 @@ void Compositor::drawTexts(int s, const Area* only) {
     for (size_t k = 0; k < items.size(); ++k) {
         const TextItem* t = items[k];
         const TextItem* head = items[heads[k]];  // the font it is drawn with
-        if (only && !only->intersects(textExtent(*t, s))) continue;
+        if (only && !only->intersects(inkExtent(*t, *head, s))) continue;
         if (head != selected) {
             HFONT f = CreateFontA(scaled(head->fontHeight, s), scaled(head->fontWidth, s), 0, 0, FW_BOLD, FALSE,
                                   FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
@@ -647,6 +678,16 @@ void Compositor::drawTexts(int s, const Area* only) {
         SetTextColor(memoryDc_, (COLORREF)t->colour);
         RECT r{scaled(t->left, s), scaled(t->top, s), scaled(t->right, s), scaled(t->bottom, s)};
         DrawTextA(memoryDc_, t->text, t->length, &r, t->format);
+        Ink& ink = ink_[t->id];
+        ink.look = withHeadFont(*t, *head);
+        ink.scale = s;
+        ink.box = textExtent(*t, s);
+        SIZE size{};
+        if (measurable(*t) && GetTextExtentPoint32A(memoryDc_, t->text, t->length, &size)) {
+            // A margin of a whole cell on every side holds any overhang of the glyphs.
+            const int m = std::max(scaled(head->fontHeight, s), scaled(head->fontWidth, s) * 2);
+            ink.box = Area{r.left - m, r.top - m, r.left + size.cx + m, r.top + size.cy + m}.within(ink.box);
+        }
     }
     if (oldFont) SelectObject(memoryDc_, oldFont);
     for (HFONT f : fonts) DeleteObject(f);
@@ -662,6 +703,7 @@ void Compositor::releaseFrame() {
     bitmap_ = nullptr;
     oldBitmap_ = nullptr;
     drawnTexts_.clear();
+    ink_.clear();
     windowCurrent_ = false;
 }
 

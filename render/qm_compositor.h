@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 constexpr int QM_LAYER_COUNT = 8;
@@ -147,6 +148,10 @@ private:
     void releaseDc();
     void drawTexts(int scale, const Area* only);
     Area textExtent(const TextItem& t, int scale) const;
+    // Where an item's ink lies when it is drawn as it was last time: a measured box for a
+    // plain single-line item, else its extent. Only that box needs to be free of changes
+    // for the item to stay as it is.
+    Area inkExtent(const TextItem& t, const TextItem& head, int scale) const;
     bool addTextChanges(int scale, Area& area) const;  // true when the lists differ at all
     void copyOut(int32_t x, int32_t y, int32_t w, int32_t h);
 
@@ -170,6 +175,13 @@ private:
     int32_t frameScale_ = 1;
     Area pending_;                         // frame pixels compose changed since
     std::vector<TextItem> drawnTexts_;     // in list order
+    // The measured ink of each item as last drawn, by id, with the look it was drawn in.
+    struct Ink {
+        TextItem look;  // the item with its run head's font
+        Area box;
+        int scale = 0;
+    };
+    std::unordered_map<uint32_t, Ink> ink_;
     bool windowCurrent_ = false;           // the window shows the kept frame 1:1
     std::unique_ptr<uint8_t[]> frameRows_; // the bitmap's rows when not the composite itself
     size_t frameRowsSize_ = 0;

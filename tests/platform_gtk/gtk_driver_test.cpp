@@ -1,5 +1,5 @@
 // The desktop driver on a real X server: windows on screen with their shape and pixels,
-// real clicks through XTest, list selection and modal dialogs.
+// real clicks through XTest, list selection and modal dialogs, a loop that waits for messages.
 #include "qw_gtk.h"
 
 #include "windows.h"
@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "gtk_test_support.h"  // last: it brings Xlib
 
@@ -187,6 +190,61 @@ TEST_F(GtkDriver, ASleepingLoopGetsInputAndShowsWhatItCopies) {
     g_seen.clear();
     PostMessageA(h, WM_COMMAND, 77, 0);
     EXPECT_TRUE(loop([&] { return !g_seen.empty(); }, 2));
+}
+
+// The tool's loop: take a message if there is one, else wait for the next one. It must wake
+// for due timers, real clicks and messages posted from another thread, and sleep between
+// them instead of coming round again and again.
+TEST_F(GtkDriver, AWaitingLoopWakesForTimersClicksAndPostsAndSleepsBetween) {
+    const int X = 260, Y = 420, W = 120, H = 80;
+    HWND h = make(0, WS_POPUP, X, Y, W, H);
+    ASSERT_TRUE(h);
+    ShowWindow(h, SW_SHOW);
+    UpdateWindow(h);
+    ASSERT_TRUE(shows(X + 60, Y + 40));
+    int passes = 0, ticks = 0, fallback = 0;
+    auto loop = [&](const std::function<bool()>& done) {
+        while (!done()) {
+            MSG m;
+            if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+                if (m.message == WM_TIMER && m.wParam == 1) ++ticks;
+                if (m.message == WM_TIMER && m.wParam == 2) ++fallback;
+                TranslateMessage(&m);
+                DispatchMessageA(&m);
+            } else {
+                WaitMessage();
+            }
+            ++passes;
+        }
+    };
+    // Five ticks of a 100 ms timer: a loop that polled every millisecond would pass hundreds
+    // of times.
+    SetTimer(h, 1, 100, nullptr);
+    loop([&] { return ticks >= 5; });
+    EXPECT_LT(passes, 100) << "the loop did not wait between the ticks";
+    KillTimer(h, 1);
+
+    // A click while nothing else is due (the 5 s timer only ends a wait nothing else ends).
+    SetTimer(h, 2, 5000, nullptr);
+    g_seen.clear();
+    click(X + 30, Y + 20);
+    loop([&] { return g_seen.size() >= 2 || fallback > 0; });
+    ASSERT_GE(g_seen.size(), 2u) << "the click did not end the wait";
+    EXPECT_EQ(g_seen[0].msg, (UINT)WM_LBUTTONDOWN);
+    EXPECT_EQ(g_seen[1].msg, (UINT)WM_LBUTTONUP);
+
+    // A message another thread posts while the loop waits.
+    g_seen.clear();
+    std::thread poster([h] {
+        usleep(100000);
+        PostMessageA(h, WM_COMMAND, 78, 0);
+    });
+    loop([&] { return !g_seen.empty() || fallback > 0; });
+    poster.join();
+    EXPECT_EQ(fallback, 0) << "only the fallback timer ended the wait";
+    ASSERT_FALSE(g_seen.empty());
+    EXPECT_EQ(g_seen[0].msg, (UINT)WM_COMMAND);
+    KillTimer(h, 2);
 }
 
 TEST_F(GtkDriver, TypedKeysBecomeEachCharacterOnce) {

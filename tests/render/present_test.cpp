@@ -277,6 +277,19 @@ TEST_F(Present, AKeptFrameShowsWhatAFreshOneShows) {
              c.layer(QM_LAYER_TOP)->drawImage(30, 0, block.get(), c.mask());
              c.compose();
          }},
+        {"a text whose box spans the frame",
+         [](Compositor& c, std::vector<uint32_t>& ids) {
+             c.setFont(4, 8, "宋体");
+             ids.push_back(c.addText("国", 1, 1, 40, 24, 0xFF, 0xFF, 0x00));
+         }},
+        {"a block in that box, away from its ink", [&](Compositor& c, std::vector<uint32_t>&) {
+             c.layer(QM_LAYER_TOP)->drawImage(c.width() - 4, 0, block.get(), c.mask());
+             c.compose();
+         }},
+        {"a block over its ink", [&](Compositor& c, std::vector<uint32_t>&) {
+             c.layer(QM_LAYER_TOP)->drawImage(2, c.height() - 4, block.get(), c.mask());
+             c.compose();
+         }},
         {"the run head goes: the next text gets its own font",
          [](Compositor& c, std::vector<uint32_t>& ids) { c.removeText(ids[0]); }},
         {"an unclipped text",
@@ -321,6 +334,38 @@ TEST_F(Present, AKeptFrameShowsWhatAFreshOneShows) {
             DestroyWindow(wnd);
             wnd = nullptr;
         }
+}
+
+// A change inside a text's box but clear of its ink leaves the text as it is; one that meets
+// the ink draws it again (a blinking marker beside a dialogue line costs only the marker).
+TEST_F(Present, OnlyChangesNearATextsInkDrawItAgain) {
+    for (int zoom : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "zoom " << zoom);
+        open(120 * zoom, 40 * zoom);
+        fillFrame(120, 40);
+        c.setFont(4, 8, "宋体");
+        const uint32_t line = c.addText("ab", 2, 2, 120, 40, 0xFF, 0xFF, 0xFF);
+        c.present(zoom);
+        auto dot = makeBgr(2, 2, bright);
+        struct Case {
+            const char* what;
+            int x, top;  // the block's place, top row counted from the top
+            bool drawn;
+        };
+        const Case cases[] = {{"far right in the box", 100, 30, false}, {"below the line", 4, 34, false},
+                              {"over the line", 6, 4, true}};
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.what);
+            qw_headless::clearTexts();
+            c.layer(QM_LAYER_TOP)->drawImage(k.x, c.height() - k.top - 2, dot.get(), c.mask());
+            c.compose();
+            c.present(zoom);
+            EXPECT_EQ(qw_headless::texts().size(), k.drawn ? 1u : 0u);
+        }
+        c.removeText(line);
+        DestroyWindow(wnd);
+        wnd = nullptr;
+    }
 }
 
 // A small change goes to the window alone; once the window lost its picture the whole frame

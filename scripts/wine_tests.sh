@@ -71,6 +71,8 @@ export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 start=$(date +%s)
 timeout 300 wineboot -i >"$work/wineboot.log" 2>&1 || { echo "FAIL wineboot"; cat "$work/wineboot.log"; exit 1; }
 timeout 120 wineserver -w
+# One server for the whole run: a program started just as an idle one ends would lose it.
+wineserver -p
 echo "wine prefix made in $(($(date +%s) - start)) s"
 
 status=0

@@ -182,6 +182,7 @@ std::string projectBytes() {
 struct XWin {
     Window id = 0;
     int x = 0, y = 0, w = 0, h = 0;
+    bool overrideRedirect = false;  // wine's popup menus; dialogs and message boxes are managed
 };
 
 class WineDesktop : public testing::Test {
@@ -207,9 +208,12 @@ protected:
             std::printf("program output:\n%s\n", readBytes(work_ / "program.log").c_str());
         }
         stop(pid_);
-        // What the program started (the tool starts the game and the converter) goes too.
-        pid_t kill = spawn({"wineserver", "-k"}, {}, work_, work_ / "wineserver.log");
-        waitpid(kill, nullptr, 0);
+        if (HasFailure()) {  // what the program may have started goes too; the server stays up
+            for (const char* option : {"-k", "-p"}) {
+                pid_t p = spawn({"wineserver", option}, {}, work_, work_ / "wineserver.log");
+                waitpid(p, nullptr, 0);
+            }
+        }
         if (x_) XCloseDisplay(x_);
         std::error_code ec;
         fs::remove_all(work_, ec);
@@ -251,6 +255,21 @@ protected:
                 }
             return false;
         }, seconds);
+    }
+
+    // Whether the keyboard focus is in w.
+    bool focused(const XWin& w) {
+        Window f = 0, root = 0, parent = 0, *children = nullptr;
+        int revert;
+        unsigned count;
+        XGetInputFocus(x_, &f, &revert);
+        while (f && f != PointerRoot && f != w.id) {
+            if (!XQueryTree(x_, f, &root, &parent, &children, &count)) return false;
+            if (children) XFree(children);
+            if (parent == root) return false;
+            f = parent;
+        }
+        return f == w.id;
     }
 
     std::vector<uint32_t> grab(int x, int y, int w, int h) {
@@ -325,7 +344,7 @@ private:
             XWin found{w};
             if (ours && XGetWindowAttributes(x_, w, &a) && a.map_state == IsViewable &&
                 XTranslateCoordinates(x_, w, DefaultRootWindow(x_), 0, 0, &found.x, &found.y, &child)) {
-                found.w = a.width, found.h = a.height;
+                found.w = a.width, found.h = a.height, found.overrideRedirect = a.override_redirect;
                 out.push_back(found);
             }
         }
@@ -373,7 +392,7 @@ TEST_F(WineDesktop, QuintalisFirstStartAgreementPagesAndClose) {
                differing(disabled, std::vector<uint32_t>(disabled.size(), disabled[0])) > 0;
     }, 20)) << "the agreement's buttons are not drawn";
     click(box.x, box.y);
-    ASSERT_TRUE(waitFor([&] { return differing(okFace(), disabled) > 20; }, 15)) << "ticking the box left 确认 as it was";
+    ASSERT_TRUE(waitFor([&] { return differing(okFace(), disabled) > 20; }, 15)) << "ticking the box left the OK button as it was";
     click((okTopLeft.x + okBottomRight.x) / 2, (okTopLeft.y + okBottomRight.y) / 2);
 
     // The skin window, with the frame's colour at its known place.
@@ -435,49 +454,74 @@ TEST_F(WineDesktop, ScenewickOpensAProjectAndCompilesItAsScenecDoes) {
     XWin main;
     ASSERT_TRUE(waitForWindow("scenewick.exe", [](const XWin& w) { return w.w > 400 && w.h > 300; }, main, 90))
         << "no main window";
-    auto others = [&](const XWin& w) { return w.id != main.id && w.w > 100 && w.h > 60; };
+    // A chooser or a message box: a window of its own beside the main one.
+    auto others = [&](const XWin& w) { return w.id != main.id && !w.overrideRedirect && w.w > 100 && w.h > 60; };
     auto noOthers = [&] {
         for (const XWin& w : windowsOf("scenewick.exe"))
             if (others(w)) return false;
         return true;
     };
-    // The menu bar's first entry, 文件, at the top left of the window's client.
-    auto openFileMenu = [&] {
-        click(main.x + 16, main.y + 9);
-        pause(0.5);
+    // The menu bar, the top strip of the client, by the mouse: its titles are the runs of
+    // columns with dark (text) pixels; a title's menu is a popup window of the tool's, its
+    // entries stacked evenly inside a 3-pixel border.
+    auto menuTitles = [&] {
+        std::vector<int> centres;
+        const int band = 18;
+        std::vector<uint32_t> bar = grab(main.x, main.y, main.w, band);
+        int runStart = -1, last = -100;
+        for (int x = 0; x <= main.w && !bar.empty(); ++x) {
+            bool dark = false;
+            for (int y = 2; y < band - 2 && x < main.w && !dark; ++y) {
+                uint32_t p = bar[size_t(y) * main.w + x];
+                dark = (p >> 16 & 0xFF) < 0x80 && (p >> 8 & 0xFF) < 0x80 && (p & 0xFF) < 0x80;
+            }
+            if (dark && x - last > 6) {
+                if (runStart >= 0) centres.push_back(main.x + (runStart + last) / 2);
+                runStart = x;
+            }
+            if (dark) last = x;
+            if (x == main.w && runStart >= 0) centres.push_back(main.x + (runStart + last) / 2);
+        }
+        return centres;
+    };
+    auto menuEntry = [&](size_t title, int entry, int entries) {
+        std::vector<int> titles = menuTitles();
+        if (titles.size() != 5) return false;  // 文件 编辑 设置 编译 工具
+        click(titles[title], main.y + 9);
+        XWin menu;
+        if (!waitForWindow("scenewick.exe", [](const XWin& w) { return w.overrideRedirect && w.h > 20; }, menu, 10))
+            return false;
+        click(menu.x + menu.w / 2, menu.y + 3 + (menu.h - 6) * (2 * entry + 1) / (2 * entries));
+        return true;
     };
     XWin chooser;
 
-    openFileMenu();  // 文件 > 读取剧本
-    key(XK_Down);
-    key(XK_Down);
-    key(XK_Return);
+    ASSERT_TRUE(menuEntry(0, 1, 5)) << "no menu bar or no File menu";  // 文件 > 读取剧本
     ASSERT_TRUE(waitForWindow("scenewick.exe", others, chooser, 20)) << "no open chooser";
-    pause(0.5);
+    ASSERT_TRUE(waitFor([&] { return focused(chooser); }, 10)) << "the open chooser has no keyboard focus";
     type("scene.prj\n");
     ASSERT_TRUE(waitFor(noOthers, 20)) << "the open chooser stayed";
 
-    openFileMenu();  // 编译 > 编译剧本, three menus to the right, where the first entry is lit
-    for (int i = 0; i < 3; ++i) key(XK_Right);
-    key(XK_Return);
+    ASSERT_TRUE(menuEntry(3, 0, 2)) << "no Compile menu";  // 编译 > 编译剧本
     ASSERT_TRUE(waitForWindow("scenewick.exe", others, chooser, 20)) << "no save chooser";
-    pause(0.5);
+    ASSERT_TRUE(waitFor([&] { return focused(chooser); }, 10)) << "the save chooser has no keyboard focus";
     type("Data\\Game\\Books\\scene.book\n");
     fs::path books = game_ / "Data" / "Game" / "Books";
     // The success message comes once both files are written.
     XWin message;
     ASSERT_TRUE(waitFor([&] { return fs::exists(books / "scene.book"); }, 20)) << "nothing compiled";
     ASSERT_TRUE(waitForWindow("scenewick.exe", others, message, 20)) << "no message after the compile";
-    pause(0.5);
+    ASSERT_TRUE(waitFor([&] {  // drawn: its text and button on the face
+        std::vector<uint32_t> face = grab(message.x, message.y, message.w, message.h);
+        return !face.empty() && differing(face, std::vector<uint32_t>(face.size(), face[0])) > 100;
+    }, 10)) << "the message box is not drawn";
     click(message.x + message.w / 2, message.y + message.h - 24);  // its one button, centred at the foot
     ASSERT_TRUE(waitFor(noOthers, 20)) << "the message stayed";
     EXPECT_EQ(readBytes(books / "scene.idx"), idx);
     EXPECT_EQ(readBytes(books / "scene.book"), book);
 
-    openFileMenu();  // 文件 > 退出, the last entry
-    key(XK_Up);
-    key(XK_Return);
-    ASSERT_TRUE(endsWithin(30)) << "退出 did not end the tool";
+    ASSERT_TRUE(menuEntry(0, 4, 5)) << "no File menu";  // 文件 > 退出
+    ASSERT_TRUE(endsWithin(30)) << "File > Exit did not end the tool";
     EXPECT_TRUE(WIFEXITED(status_) && WEXITSTATUS(status_) == 0);
 }
 

@@ -10,8 +10,8 @@ packages=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libimagequant-dev fonts-wqy-zenhei
-  xvfb xauth libx11-dev libxtst-dev
-  icewm locales
+  xvfb xauth libx11-dev libxtst-dev icewm
+  locales
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 libz-mingw-w64-dev
 )
 

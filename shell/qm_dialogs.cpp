@@ -155,7 +155,10 @@ INT_PTR CALLBACK AgreementDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) 
         }
         SetDlgItemTextA(dlg, IDC_AGREEMENT_TEXT, text);
         placeAgreement(dlg);
-        return TRUE;
+        // The focus on the text would select all of it and show it from its end: the reader
+        // starts at the top, and the tick box is what they act on.
+        SetFocus(GetDlgItem(dlg, IDC_AGREE));
+        return FALSE;
     }
     case WM_COMMAND:
         switch (LOWORD(wParam)) {

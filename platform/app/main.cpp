@@ -42,6 +42,7 @@ LPSTR commandTail() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    qw_session_install();
     bool headless = wantHeadless();
 #ifdef QW_HAVE_GTK
     if (!headless && !qw_gtk_start(&argc, &argv)) headless = true;

@@ -58,6 +58,8 @@ struct QwDriver {
     void (*textDrawn)(const char* gbkText, int length, const RECT* screenRect, COLORREF colour, UINT format);
     // Another thread posted a message: a waiting driver should return from waitForInput.
     void (*wake)();
+    // A top-level window's icon may have changed (qw_window_icon gives it).
+    void (*windowIconChanged)(HWND hwnd);
 };
 
 // Installs the driver (once, before WinMain); the core keeps the pointer.
@@ -80,6 +82,9 @@ void qw_input_char(BYTE ch);
 void qw_input_wheel(int delta, int screenX, int screenY);
 // Posts the tray icon's callback message as a click on it would (WM_LBUTTONUP, WM_LBUTTONDBLCLK...).
 bool qw_input_tray(UINT mouseMessage);
+// True when a person could give the program input at all: a visible, enabled top-level
+// window that is not minimized, or a tray icon.
+bool qw_input_possible();
 // True when the thread's queue holds posted messages, WM_QUIT or input not yet taken.
 bool qw_input_pending();
 // True when some visible window has an update region (a WM_PAINT would be made).
@@ -87,6 +92,16 @@ bool qw_paint_pending();
 // Milliseconds until the next timer is due (0 = due now), INFINITE without timers.
 DWORD qw_next_timer_in();
 HWND qw_active_toplevel();  // the active top-level window (the modal dialog while one is open)
+
+// The session's end. install: SIGTERM, SIGHUP and SIGINT are caught from now on (a second
+// one ends the process at once); fd: a descriptor that becomes readable when one came, for
+// a driver's wait to watch (-1 without); request_end: the session ended another way (the
+// display went away). poll, on the main thread from every message loop: sends the session
+// messages once an end was asked for; true when it did so just now.
+void qw_session_install();
+int qw_session_fd();
+void qw_session_request_end();
+bool qw_session_poll();
 
 // At process end: frees every window without sending messages, as Windows drops the
 // windows of a process that ends.

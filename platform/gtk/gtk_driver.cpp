@@ -4,6 +4,7 @@
 #include "gtk_internal.h"
 
 #include "qw_hooks.h"
+#include "controls/qw_icon.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include <glib-unix.h>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <unistd.h>
@@ -60,14 +62,18 @@ void kick() {
     g_quietAfterSleep = false;
 }
 
-void flushToCore() {
-    if (!g_toCore.empty()) kick();  // the core may answer through GTK
+// True when it ran anything: what the actions changed (a dialog ended, a timer set, a
+// window shown) may be what a waiting loop is waiting for.
+bool flushToCore() {
+    if (g_toCore.empty()) return false;
+    kick();  // the core may answer through GTK
     while (!g_toCore.empty()) {
         // Actions may re-enter the wait loop (a window procedure opening a dialog).
         std::vector<std::function<void()>> batch;
         batch.swap(g_toCore);
         for (auto& a : batch) a();
     }
+    return true;
 }
 
 bool isTransientClass(HWND h) {
@@ -198,6 +204,38 @@ gboolean onFocusOut(GtkWidget*, GdkEvent*, gpointer data) {
     return FALSE;
 }
 
+// What the task bar and window list show: the caption, or for a window without one (the
+// agreement) its owner's, else the program's name.
+void showTitle(Win* w) {
+    char title[512] = "";
+    GetWindowTextA(w->hwnd, title, sizeof title);
+    std::string text = utf8(title);
+    for (HWND o = GetWindow(w->hwnd, GW_OWNER); text.empty() && o; o = GetWindow(o, GW_OWNER)) {
+        GetWindowTextA(o, title, sizeof title);
+        text = utf8(title);
+    }
+    if (text.empty()) {
+        char path[MAX_PATH] = "";
+        GetModuleFileNameA(nullptr, path, sizeof path);
+        const char* name = strrchr(path, '\\');
+        text = utf8(name ? name + 1 : path);
+        size_t dot = text.rfind('.');
+        if (dot != std::string::npos && dot > 0) text.erase(dot);
+    }
+    gtk_window_set_title(GTK_WINDOW(w->window), text.c_str());
+}
+
+void showIcon(Win* w) {
+    if (w->transientKind) return;
+    GList* list = nullptr;
+    HICON big = qw_window_icon(w->hwnd, false), small = qw_window_icon(w->hwnd, true);
+    if (small == big) small = nullptr;
+    for (HICON i : {big, small})
+        if (GdkPixbuf* pb = i ? pixbufFromIcon(i) : nullptr) list = g_list_append(list, pb);
+    gtk_window_set_icon_list(GTK_WINDOW(w->window), list);
+    g_list_free_full(list, g_object_unref);
+}
+
 void onRealize(GtkWidget*, gpointer data) {
     Win* w = static_cast<Win*>(data);
     if (w->im) gtk_im_context_set_client_window(w->im, gtk_widget_get_window(w->window));
@@ -220,9 +258,7 @@ void drvWindowCreated(HWND h) {
     gtk_window_set_decorated(gw, w->decorated);
     gtk_window_set_resizable(gw, FALSE);
     gtk_window_set_gravity(gw, GDK_GRAVITY_STATIC);
-    char title[512] = "";
-    GetWindowTextA(h, title, sizeof title);
-    gtk_window_set_title(gw, utf8(title).c_str());
+    showTitle(w.get());
 
     w->box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     w->layer = gtk_overlay_new();
@@ -252,6 +288,7 @@ void drvWindowCreated(HWND h) {
     connectInput(raw);
 
     gtk_widget_show_all(w->box);
+    showIcon(w.get());
     g_wins[h] = std::move(w);
     applySize(raw);
     applyPosition(raw);
@@ -333,9 +370,14 @@ void drvZOrder(HWND h) {
     else if (GdkWindow* gw = gtk_widget_get_window(w->window)) gdk_window_raise(gw);
 }
 
-void drvText(HWND h, const char* gbk) {
+void drvText(HWND h, const char*) {
     kick();
-    if (Win* w = find(h)) gtk_window_set_title(GTK_WINDOW(w->window), utf8(gbk).c_str());
+    if (Win* w = find(h)) showTitle(w);
+}
+
+void drvIcon(HWND h) {
+    kick();
+    if (Win* w = find(h)) showIcon(w);
 }
 
 // New pixels of a plain window (no frame, menu bar or native controls over its pixels)
@@ -451,14 +493,42 @@ void drvCursor(HCURSOR c) {
     if (cursor) g_object_unref(cursor);
 }
 
+// The X server went away (the session ended, or the display was shut down): nothing more
+// can be shown, but the program still ends by its own close path, as when the session
+// ends by a signal. GLib is no longer polled, as the dead connection would wake it forever.
+bool g_displayLost = false;
+
+int onDisplayIoError(Display*) {
+    if (!g_displayLost) {
+        g_displayLost = true;
+        qw_session_request_end();
+    }
+    return 0;
+}
+
+void onDisplayLost(Display* d, void* data) { onDisplayIoError(d), (void)data; }
+
+// A signal came: the wait returns so the core can answer it.
+gboolean onSessionSignal(gint, GIOCondition, gpointer) {
+    g_arrived = true;
+    return G_SOURCE_CONTINUE;
+}
+
 gboolean onWaitTimeout(gpointer flag) {
     *static_cast<bool*>(flag) = true;
     return G_SOURCE_REMOVE;
 }
 
+void drvSleep(DWORD ms);
+
 void drvWait(DWORD timeoutMs) {
-    flushToCore();
-    if (g_arrived || qw_input_pending()) {
+    if (g_displayLost) {
+        // Only the program's own timers and sleeps are left to wait for.
+        if (timeoutMs != INFINITE && timeoutMs > 0) drvSleep(std::min<DWORD>(timeoutMs, 10));
+        return;
+    }
+    bool ran = flushToCore();
+    if (ran || g_arrived || qw_input_pending() || g_woken.exchange(false)) {
         g_arrived = false;
         return;
     }
@@ -467,11 +537,11 @@ void drvWait(DWORD timeoutMs) {
     if (timeoutMs == 0) return;
     if (timeoutMs != INFINITE) source = g_timeout_add_full(G_PRIORITY_HIGH, timeoutMs, onWaitTimeout, &timedOut, nullptr);
     g_arrived = false;
-    // Blocks in poll(): no CPU while nothing happens.
+    // Blocks in poll(): no CPU while nothing happens. Whatever GTK handed the core ends the
+    // wait, so the caller looks at its queue and timers again.
     while (!g_arrived && !timedOut && !g_woken.exchange(false)) {
         g_main_context_iteration(nullptr, TRUE);
-        flushToCore();
-        if (qw_input_pending()) break;
+        if (flushToCore() || qw_input_pending()) break;
     }
     if (source && !timedOut) g_source_remove(source);
     g_arrived = false;
@@ -608,6 +678,7 @@ void drvSleep(DWORD ms) {
 }
 
 void drvIdle() {
+    if (g_displayLost) return;
     if (!idleQuiet()) {
         // Bounded, so a busy display cannot starve the program's own loop.
         for (int i = 0; i < 64 && idlePass(); i++) {
@@ -672,6 +743,7 @@ const QwDriver g_driver = {
     nullptr,
     nullptr,
     drvWake,
+    drvIcon,
 };
 
 }  // namespace
@@ -719,8 +791,14 @@ bool qw_gtk_start(int* argc, char*** argv) {
     if (!gtk_init_check(argc, argv)) return false;
     qw_set_driver(&qwgtk::g_driver);
     qwgtk::g_guiThread = std::this_thread::get_id();
+    if (qw_session_fd() >= 0) g_unix_fd_add(qw_session_fd(), G_IO_IN, qwgtk::onSessionSignal, nullptr);
     GdkDisplay* display = gdk_display_get_default();
-    if (display && GDK_IS_X11_DISPLAY(display)) qwgtk::g_xdisplay = gdk_x11_display_get_xdisplay(display);
+    if (display && GDK_IS_X11_DISPLAY(display)) {
+        qwgtk::g_xdisplay = gdk_x11_display_get_xdisplay(display);
+        // GDK's own handler ends the process on the spot, before any program could save.
+        XSetIOErrorHandler(qwgtk::onDisplayIoError);
+        XSetIOErrorExitHandler(qwgtk::g_xdisplay, qwgtk::onDisplayLost, nullptr);
+    }
     static const QwTimeHooks sleepOnly{nullptr, nullptr, qwgtk::drvSleep, nullptr};
     qw_set_time_hooks(&sleepOnly);
     return true;

@@ -67,6 +67,8 @@ void trayChanged(QwTrayAction action, HWND hwnd, UINT id, const char* gbkTip);
 bool chooseFile(HWND owner, bool save, const char* filter, char* out, size_t outSize);
 
 std::string utf8(const char* gbk);
+// A new pixbuf of the icon's pixels (the caller unrefs it), null without them.
+GdkPixbuf* pixbufFromIcon(HICON icon);
 // A Win32 label ("&File", "&&" for a literal &) as a GTK mnemonic label (UTF-8 in and out).
 std::string mnemonic(const std::string& text);
 

@@ -21,7 +21,9 @@ struct Tray {
 };
 std::vector<std::unique_ptr<Tray>> g_trays;
 
-GdkPixbuf* pixbufFromIcon(HICON icon) {
+}  // namespace
+
+GdkPixbuf* qwgtk::pixbufFromIcon(HICON icon) {
     int w = 0, h = 0;
     const uint32_t* argb = nullptr;
     if (!icon || !qw_icon_pixels(icon, &w, &h, &argb) || w <= 0 || h <= 0 || !argb) return nullptr;
@@ -43,6 +45,10 @@ GdkPixbuf* pixbufFromIcon(HICON icon) {
     }
     return pb;
 }
+
+namespace {
+
+using qwgtk::pixbufFromIcon;
 
 // Without an icon from the core: the class icon, else a miniature of the window.
 GdkPixbuf* fallbackPixbuf(HWND hwnd) {

@@ -456,6 +456,27 @@ bool runScript(bool inputAllowed) {
     return ran;
 }
 
+bool givesInput(const std::string& verb) {
+    static const char* const kInput[] = {"move", "down", "up", "click", "rclick", "dblclick", "type",
+                                         "key", "menu", "tray", "button", "select"};
+    for (const char* v : kInput)
+        if (verb == v) return true;
+    return false;
+}
+
+// Whether anything could still end a wait without a timer: a script line yet to come that
+// gives input, with somewhere for it to go.
+bool wakeable() {
+    if (g_runUntil > g_now) return true;
+    if (!qw_input_possible()) return false;
+    for (size_t i = g_next; i < g_lines.size(); ++i) {
+        Command c;
+        std::string err;
+        if (parseLine(trim(g_lines[i]), &c, &err) && givesInput(c.verb)) return true;
+    }
+    return false;
+}
+
 void onWait(bool blocking, DWORD timerIn) {
     if (g_inScript) {
         if (blocking) advanceBy(timerIn == INFINITE ? 10 : std::max<DWORD>(timerIn, 1));
@@ -470,6 +491,16 @@ void onWait(bool blocking, DWORD timerIn) {
         return;
     }
     bool ran = runScript(true);
+    if (blocking && !ran && timerIn == INFINITE && !wakeable()) {
+        // Advancing time would only hide it: a person on the desktop would wait forever.
+        fprintf(stderr,
+                "quilmar: the program waits for a message that nothing can bring (no timer, %s, "
+                "no script line left that gives input)\n",
+                qw_input_possible() ? "no sleep" : "no window that takes input");
+        fflush(stdout);
+        fflush(stderr);
+        _Exit(4);
+    }
     if (blocking && !ran) {
         // Nothing will happen until a timer comes due: let virtual time jump there.
         uint64_t step = timerIn == INFINITE ? 100 : std::max<DWORD>(timerIn, 1);
@@ -548,7 +579,7 @@ void processStarted(const char* cmdline) { qw_log_event("process %s", cmdline ? 
 
 QwDriver g_driver = {
     "headless", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr,    drvWait, drvIdle, drvDesktop, drvChooseFile, drvLog, drvText, nullptr,
+    nullptr,    drvWait, drvIdle, drvDesktop, drvChooseFile, drvLog, drvText, nullptr, nullptr,
 };
 
 const QwTimeHooks g_time = {hookTick, hookLocalTime, hookSleep, nullptr};

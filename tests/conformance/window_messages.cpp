@@ -129,3 +129,24 @@ QW_CASE(messages, text_and_longs) {
     CHECK((GetWindowLongA(h, GWL_STYLE) & WS_POPUP) != 0);
     DestroyWindow(h);
 }
+
+QW_CASE(messages, set_icon_answers_the_one_it_replaces) {
+    HWND h = qw_popup(40, 40, 120, 80, 0);
+    HICON a = LoadIconA(nullptr, IDI_APPLICATION), b = LoadIconA(nullptr, IDI_WARNING);
+    CHECK(a != nullptr && b != nullptr && a != b);
+    CHECK_EQ(SendMessageA(h, WM_SETICON, ICON_BIG, (LPARAM)a), 0);
+    CHECK_EQ(SendMessageA(h, WM_SETICON, ICON_SMALL, (LPARAM)b), 0);
+    CHECK(SendMessageA(h, WM_GETICON, ICON_BIG, 0) == (LRESULT)a);
+    CHECK(SendMessageA(h, WM_GETICON, ICON_SMALL, 0) == (LRESULT)b);
+    CHECK(SendMessageA(h, WM_SETICON, ICON_BIG, (LPARAM)b) == (LRESULT)a);
+    CHECK(SendMessageA(h, WM_GETICON, ICON_BIG, 0) == (LRESULT)b);
+    DestroyWindow(h);
+}
+
+QW_CASE(messages, default_answer_lets_the_session_end) {
+    HWND h = qw_popup(40, 40, 120, 80, 0);
+    CHECK(DefWindowProcA(h, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF) != 0);
+    CHECK_EQ(DefWindowProcA(h, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF), 0);
+    CHECK(IsWindow(h));
+    DestroyWindow(h);
+}

@@ -3,6 +3,10 @@
 #include "test_support.h"
 
 #include <cstdio>
+#include <vector>
+#include <unistd.h>
+#include <sys/wait.h>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -313,6 +317,53 @@ int runProbe(const std::string& args, const std::string& env) {
 }
 }  // namespace
 
+// Starts the probe with `args`, waits for its "ready", sends the signals 300 ms apart and
+// returns its exit status (-1 when it did not end by exit within 10 s).
+int signalProbe(const char* args, const std::vector<int>& signals) {
+    int out[2];
+    if (pipe(out) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        setenv("QUILMAR_DRIVER", "headless", 1);
+        setenv("QUILMAR_TIMEOUT_MS", "2000000000", 1);
+        execl(QW_PROBE_PROGRAM, QW_PROBE_PROGRAM, args, (char*)nullptr);
+        _exit(127);
+    }
+    close(out[1]);
+    std::string said;
+    char c;
+    while (said.find("ready") == std::string::npos && read(out[0], &c, 1) == 1) said += c;
+    close(out[0]);
+    for (int s : signals) {
+        kill(pid, s);
+        usleep(300000);
+    }
+    int status = 0;
+    for (int i = 0; i < 200 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(50000);
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(HeadlessProcess, TheSessionsEndReachesTheWindowsAndTheirClosePath) {
+    struct Case {
+        const char* args;
+        std::vector<int> signals;
+        int status;
+    } const cases[] = {
+        {"session", {SIGTERM}, 23},  // asked, told, then closed: WM_DESTROY quits
+        {"session", {SIGHUP}, 23},
+        {"session", {SIGINT}, 23},
+        {"stubborn", {SIGTERM, SIGTERM}, 128 + SIGTERM},  // refuses and stays: the second ends it
+    };
+    for (const auto& c : cases) EXPECT_EQ(signalProbe(c.args, c.signals), c.status) << c.args << " " << c.signals.size();
+}
+
 TEST(HeadlessProcess, ExitStatusIsTheProgramsOrTheTimeouts) {
     struct Case {
         const char* args;
@@ -320,11 +371,20 @@ TEST(HeadlessProcess, ExitStatusIsTheProgramsOrTheTimeouts) {
         int status;
     } cases[] = {
         {"", "", 7},                                // WinMain's result
-        {"wait", "QUILMAR_TIMEOUT_MS=2000", 3},     // never ends: the driver ends it
-        {"click-quits", "QUILMAR_TIMEOUT_MS=2000", 3},
+        {"tick", "QUILMAR_TIMEOUT_MS=2000", 3},     // never ends, its timer going on: the driver ends it
+        // Waits without a timer for input that no script line gives: a hang, reported at once
+        // however long the timeout.
+        {"wait", "QUILMAR_TIMEOUT_MS=2000", 4},
+        {"click-quits", "QUILMAR_TIMEOUT_MS=600000", 4},
         {"wait", "QUILMAR_CLOCK=yesterday", 2},     // a malformed setting is refused
     };
     for (const auto& c : cases) EXPECT_EQ(runProbe(c.args, c.env), c.status) << c.args << " " << c.env;
+
+    auto hidden = tempDir();
+    // A click left in the script, but no window a person could click.
+    std::ofstream(hidden / "s.txt") << "click 20 20\n";
+    EXPECT_EQ(runProbe("hidden", "QUILMAR_SCRIPT=" + (hidden / "s.txt").string()), 4);
+    std::filesystem::remove_all(hidden);
 
     auto dir = tempDir();
     std::ofstream(dir / "s.txt") << "run 500\nclick 20 20\nlog " << (dir / "out.txt").string() << "\n";

@@ -1,6 +1,8 @@
 // Windows, messages, timers and painting as the programs rely on them.
 #include "test_support.h"
 
+#include "controls/qw_icon.h"
+
 #include <cstring>
 
 TEST_F(WindowTest, CreateShowDestroyMessageOrder) {
@@ -309,4 +311,36 @@ TEST_F(WindowTest, NestedModalLoopEndsOnFlagAndKeepsQuit) {
     ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(m.message, (UINT)WM_QUIT);
     EXPECT_EQ(m.wParam, 6u);
+}
+
+// The icon the desktop shows for a top-level window: its own (either size standing in for
+// the other), else its class's; the test program has no icon resources to fall back on.
+TEST_F(WindowTest, TheIconShownIsTheWindowsOwnElseItsClasss) {
+    HICON classIcon = LoadIconA(nullptr, IDI_APPLICATION), big = LoadIconA(nullptr, IDI_WARNING),
+          small = LoadIconA(nullptr, IDI_ERROR);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = recordingProc;
+    wc.lpszClassName = "QW_TEST_ICON";
+    wc.hIcon = classIcon;
+    ASSERT_TRUE(RegisterClassA(&wc));
+    struct Case {
+        const char* cls;
+        HICON setBig, setSmall;
+        HICON shownBig, shownSmall;
+    } const cases[] = {
+        {"QW_TEST", nullptr, nullptr, nullptr, nullptr},
+        {"QW_TEST_ICON", nullptr, nullptr, classIcon, classIcon},
+        {"QW_TEST_ICON", big, nullptr, big, big},
+        {"QW_TEST_ICON", nullptr, small, small, small},
+        {"QW_TEST", big, small, big, small},
+    };
+    for (const Case& c : cases) {
+        HWND h = popup(0, 0, 50, 50, false, c.cls);
+        if (c.setBig) SendMessageA(h, WM_SETICON, ICON_BIG, (LPARAM)c.setBig);
+        if (c.setSmall) SendMessageA(h, WM_SETICON, ICON_SMALL, (LPARAM)c.setSmall);
+        EXPECT_EQ(qw_window_icon(h, false), c.shownBig) << c.cls << " " << (c.setBig != nullptr) << (c.setSmall != nullptr);
+        EXPECT_EQ(qw_window_icon(h, true), c.shownSmall) << c.cls << " " << (c.setBig != nullptr) << (c.setSmall != nullptr);
+        DestroyWindow(h);
+    }
+    UnregisterClassA("QW_TEST_ICON", nullptr);
 }

@@ -526,6 +526,9 @@ BOOL WINAPI EndDialog(HWND hDlg, INT_PTR nResult) {
     d->ended = true;
     d->result = nResult;
     if (d->modal) ShowWindow(hDlg, SW_HIDE);
+    // The modal loop looks at the flag after each message: a call made outside its
+    // dispatch (a native control's click) must still hand it one to end on.
+    if (d->modal) PostMessageA(hDlg, WM_NULL, 0, 0);
     return TRUE;
 }
 

@@ -371,6 +371,21 @@ DWORD WINAPI SizeofResource(HMODULE, HRSRC hResInfo) {
 
 BOOL WINAPI FreeResource(HGLOBAL) { return FALSE; }
 
+HICON qw_program_icon() {
+    const QwResourceEntry* best = nullptr;
+    for (QwResourceModule* m = g_modules; m; m = m->next)
+        for (unsigned i = 0; i < m->count; ++i) {
+            const QwResourceEntry& e = m->entries[i];
+            if (!e.data || !matches(keyOf(RT_GROUP_ICON), e.typeName, e.typeId)) continue;
+            bool before = !best || (e.name && !best->name) ||
+                          (e.name && best->name && strcasecmp(e.name, best->name) < 0) ||
+                          (!e.name && !best->name && e.nameId < best->nameId);
+            if (before) best = &e;
+        }
+    if (!best) return nullptr;
+    return LoadIconA(GetModuleHandleA(nullptr), best->name ? best->name : MAKEINTRESOURCEA(best->nameId));
+}
+
 HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName) {
     if (!lpIconName) {
         SetLastError(ERROR_INVALID_PARAMETER);

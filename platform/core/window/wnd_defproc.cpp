@@ -134,6 +134,20 @@ LRESULT WINAPI DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 if (r) return r;
             }
             return MA_ACTIVATE;
+        case WM_SETICON: {
+            if (wp != ICON_BIG && wp != ICON_SMALL) return 0;
+            HICON& slot = wp == ICON_BIG ? w->iconBig : w->iconSmall;
+            HICON old = slot;
+            slot = (HICON)lp;
+            if (!w->isChild() && old != slot && qw_driver() && qw_driver()->windowIconChanged)
+                qw_driver()->windowIconChanged(h);
+            return (LRESULT)old;
+        }
+        case WM_GETICON:
+            if (wp == ICON_BIG) return (LRESULT)w->iconBig;
+            if (wp == ICON_SMALL) return (LRESULT)w->iconSmall;
+            if (wp == ICON_SMALL2) return (LRESULT)(w->iconSmall ? w->iconSmall : w->iconBig);
+            return 0;
         case WM_SETTEXT: {
             const char* t = (const char*)lp;
             w->text = t ? t : "";

@@ -42,6 +42,7 @@ struct Window {
     DWORD style = 0;
     DWORD exStyle = 0;
     std::string text;
+    HICON iconBig = nullptr, iconSmall = nullptr;  // WM_SETICON
     HINSTANCE instance = nullptr;
     Window* parent = nullptr;  // child windows only
     HWND owner = nullptr;      // top-level windows only

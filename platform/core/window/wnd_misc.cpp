@@ -365,6 +365,13 @@ HICON qw_tray_icon(HWND hwnd, UINT id) {
     return nullptr;
 }
 
+bool qw_input_possible() {
+    if (!g_tray.empty()) return true;
+    for (qwwnd::Window* t : qwwnd::topLevels())
+        if (t->visible() && t->enabled() && !t->minimized()) return true;
+    return false;
+}
+
 bool qw_input_tray(UINT mouseMessage) {
     for (auto it = g_tray.rbegin(); it != g_tray.rend(); ++it) {
         if (!(it->flags & NIF_MESSAGE) || !IsWindow(it->hwnd)) continue;

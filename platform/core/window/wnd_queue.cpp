@@ -512,9 +512,12 @@ BOOL WINAPI PostMessageA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 BOOL WINAPI PostThreadMessageA(DWORD, UINT msg, WPARAM wp, LPARAM lp) { return PostMessageA(nullptr, msg, wp, lp); }
 
 void WINAPI PostQuitMessage(int code) {
-    std::lock_guard<std::mutex> l(g_postLock);
-    g_quitPending = true;
-    g_quitCode = code;
+    {
+        std::lock_guard<std::mutex> l(g_postLock);
+        g_quitPending = true;
+        g_quitCode = code;
+    }
+    if (qw_driver() && qw_driver()->wake) qw_driver()->wake();
 }
 
 BOOL WINAPI PeekMessageA(LPMSG m, HWND h, UINT lo, UINT hi, UINT flags) {
@@ -523,6 +526,7 @@ BOOL WINAPI PeekMessageA(LPMSG m, HWND h, UINT lo, UINT hi, UINT flags) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
+    qw_session_poll();
     if (takeMessage(m, h, lo, hi, (flags & PM_REMOVE) != 0)) {
         if (flags & PM_REMOVE) g_lastMsg = *m;
         return TRUE;
@@ -544,7 +548,11 @@ BOOL WINAPI GetMessageA(LPMSG m, HWND h, UINT lo, UINT hi) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return -1;
     }
-    while (!takeMessage(m, h, lo, hi, true)) waitForSomething();
+    qw_session_poll();
+    while (!takeMessage(m, h, lo, hi, true)) {
+        waitForSomething();
+        qw_session_poll();
+    }
     g_lastMsg = *m;
     return m->message == WM_QUIT ? FALSE : TRUE;
 }
@@ -552,6 +560,7 @@ BOOL WINAPI GetMessageA(LPMSG m, HWND h, UINT lo, UINT hi) {
 BOOL WINAPI WaitMessage(void) {
     MSG m;
     if (!takeMessage(&m, nullptr, 0, 0, false)) waitForSomething();
+    qw_session_poll();
     return TRUE;
 }
 
@@ -615,6 +624,7 @@ UINT_PTR WINAPI SetTimer(HWND h, UINT_PTR id, UINT elapse, TIMERPROC proc) {
             t.elapse = elapse;
             t.due = dueAt;
             t.proc = proc;
+            if (qw_driver() && qw_driver()->wake) qw_driver()->wake();
             return h ? (id ? id : 1) : id;
         }
     }
@@ -624,6 +634,8 @@ UINT_PTR WINAPI SetTimer(HWND h, UINT_PTR id, UINT elapse, TIMERPROC proc) {
         if (g_nextThreadTimer > 0x7FFF) g_nextThreadTimer = 1;
     }
     g_timers.push_back(Timer{h, id, elapse, dueAt, proc});
+    // A loop already waiting took its timeout before this timer existed.
+    if (qw_driver() && qw_driver()->wake) qw_driver()->wake();
     return h ? (id ? id : 1) : id;
 }
 

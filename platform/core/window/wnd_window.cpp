@@ -2,6 +2,7 @@
 // activation, focus, capture, text, window longs, regions.
 #include "controls/ctl_internal.h"
 #include "wnd_internal.h"
+#include "controls/qw_icon.h"
 
 #include <algorithm>
 #include <cstring>
@@ -818,6 +819,8 @@ HWND WINAPI CreateWindowExA(DWORD ex, LPCSTR className, LPCSTR name, DWORD style
         return nullptr;
     }
     if (!(w = get(h))) return nullptr;
+    // The caption is stored by WM_NCCREATE, after the driver made the window.
+    if (!w->isChild() && qw_driver() && qw_driver()->windowTextChanged) qw_driver()->windowTextChanged(h, w->text.c_str());
     w->created = true;
     if (send(w, WM_CREATE, 0, (LPARAM)&cs) == -1) {
         DestroyWindow(h);
@@ -1451,4 +1454,16 @@ void qw_release_windows() {
             freeWindow(*it);
         }
     }
+}
+
+HICON qw_window_icon(HWND h, bool small) {
+    Window* w = get(h);
+    if (!w) return nullptr;
+    HICON own = small ? (w->iconSmall ? w->iconSmall : w->iconBig) : (w->iconBig ? w->iconBig : w->iconSmall);
+    if (own) return own;
+    if (w->cls) {
+        HICON cls = small ? (w->cls->iconSm ? w->cls->iconSm : w->cls->icon) : (w->cls->icon ? w->cls->icon : w->cls->iconSm);
+        if (cls) return cls;
+    }
+    return qw_program_icon();
 }

@@ -48,7 +48,9 @@ display=:$(head -n 1 "$work/display")
 
 # Without a window manager wine waits for each window's mapping in vain.
 mkdir -p "$work/wm/.icewm"
-printf 'ShowTaskBar=0\nFocusRequestFlashTime=0\n' >"$work/wm/.icewm/preferences"
+# New windows, dialogs too, get the focus, as on Windows.
+printf 'ShowTaskBar=0\nFocusRequestFlashTime=0\nFocusOnMap=1\nFocusOnMapTransient=1\nFocusOnMapTransientActive=1\n' \
+  >"$work/wm/.icewm/preferences"
 DISPLAY=$display HOME=$work/wm ICEWM_PRIVCFG=$work/wm/.icewm icewm >"$work/wm.log" 2>&1 &
 pids+=($!)
 wm_running() { DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }

@@ -10,7 +10,7 @@ packages=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libimagequant-dev fonts-wqy-zenhei
-  xvfb xauth libx11-dev libxtst-dev icewm locales
+  xvfb xauth libx11-dev libxtst-dev icewm locales x11-utils
   clang libclang-rt-14-dev python3
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 libz-mingw-w64-dev
 )
@@ -41,9 +41,14 @@ for p in "${wine_packages[@]}"; do
 done
 if [ ${#wine_missing[@]} -gt 0 ]; then
   echo "Installing: ${wine_missing[*]}"
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then $sudo dpkg --add-architecture i386; fi
+  added=0
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386 && added=1
+  fi
   if ! { $sudo apt-get update -qq &&
          DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${wine_missing[@]}"; }; then
     echo "wine with its 32-bit part could not be installed; the Windows programs will not run under wine"
+    # Unreachable i386 lists would make every later apt-get update fail.
+    if [ $added -eq 1 ]; then $sudo dpkg --remove-architecture i386 || true; fi
   fi
 fi

@@ -48,7 +48,9 @@ display=:$(head -n 1 "$work/display")
 
 # Without a window manager wine waits for each window's mapping in vain.
 mkdir -p "$work/wm/.icewm"
-printf 'ShowTaskBar=0\nFocusRequestFlashTime=0\n' >"$work/wm/.icewm/preferences"
+# New windows, dialogs too, get the focus, as on Windows.
+printf 'ShowTaskBar=0\nFocusRequestFlashTime=0\nFocusOnMap=1\nFocusOnMapTransient=1\nFocusOnMapTransientActive=1\n' \
+  >"$work/wm/.icewm/preferences"
 DISPLAY=$display HOME=$work/wm ICEWM_PRIVCFG=$work/wm/.icewm icewm >"$work/wm.log" 2>&1 &
 pids+=($!)
 wm_running() { DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
@@ -67,15 +69,18 @@ export DISPLAY=$display WINEPREFIX=$work/prefix WINEARCH=win32 WINEDEBUG=-all
 # No prompts to fetch Mono or Gecko: nothing here needs them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export LOCPATH=$work/locale
-export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+# Set for the programs only (this shell would look for the locale before it sees LOCPATH).
+zh=(env LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8)
 start=$(date +%s)
-timeout 300 wineboot -i >"$work/wineboot.log" 2>&1 || { echo "FAIL wineboot"; cat "$work/wineboot.log"; exit 1; }
+"${zh[@]}" timeout 300 wineboot -i >"$work/wineboot.log" 2>&1 || { echo "FAIL wineboot"; cat "$work/wineboot.log"; exit 1; }
 timeout 120 wineserver -w
+# One server for the whole run: a program started just as an idle one ends would lose it.
+wineserver -p
 echo "wine prefix made in $(($(date +%s) - start)) s"
 
 status=0
 echo "== conformance under wine"
-if (cd "$windows/tests/conformance" && timeout 600 wine ./qw_conformance.exe </dev/null); then :; else status=1; fi
+if (cd "$windows/tests/conformance" && "${zh[@]}" timeout 600 wine ./qw_conformance.exe </dev/null); then :; else status=1; fi
 
 echo "== QuilmarImage.exe: the converter suite"
 # The console bytes are code page 936 with CRLF line ends; the Linux build writes them as
@@ -86,10 +91,10 @@ set -o pipefail
 wine "$game/QuilmarImage.exe" "\$@" | iconv -f GBK -t UTF-8 | sed 's/\r\$//'
 EOF
 chmod +x "$work/QuilmarImage"
-if "$linux/tests/e2e/converter_e2e" --quilmar-image="$work/QuilmarImage" --gtest_brief=1; then :; else status=1; fi
+if "${zh[@]}" "$linux/tests/e2e/converter_e2e" --quilmar-image="$work/QuilmarImage" --gtest_brief=1; then :; else status=1; fi
 
 echo "== Quintalis.exe and Scenewick.exe on the desktop"
-if "$linux/tests/wine/wine_desktop" --windows-game="$game" --linux-build="$linux" --gtest_brief=1; then :; else
+if "${zh[@]}" "$linux/tests/wine/wine_desktop" --windows-game="$game" --linux-build="$linux" --gtest_brief=1; then :; else
   status=1
 fi
 echo "the wine part took $(($(date +%s) - start)) s"

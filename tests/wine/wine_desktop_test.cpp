@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,13 +19,12 @@
 #include "qm_image.h"
 #include "qm_process.h"
 #include "qm_settings.h"
+#include "qm_skin_layout.h"
 
 // Last: Xlib's macros (None, Bool, Status) clash with what comes before.
+#include "qm_desktop.h"
+
 #include <X11/XKBlib.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 
 namespace fs = std::filesystem;
 
@@ -43,123 +41,6 @@ using qm_test::stop;
 std::string readBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// What the skin's Index.fbl says about the window: size, client origin and buttons.
-struct Skin {
-    struct Button {
-        std::string name;
-        int x = 0, y = 0, w = 0, h = 0;
-    };
-    int width = 0, height = 0, clientY = 0;
-    std::string ground;
-    std::vector<POINT> outline;
-    std::vector<Button> buttons;
-
-    const Button* button(const std::string& name) const {
-        for (const Button& b : buttons)
-            if (b.name == name) return &b;
-        return nullptr;
-    }
-    bool covered(int x, int y, int margin) const {
-        for (const Button& b : buttons)
-            if (x >= b.x - margin && x < b.x + b.w + margin && y >= b.y - margin && y < b.y + b.h + margin)
-                return true;
-        return false;
-    }
-    bool inside(int px, int py) const {
-        if (outline.size() < 3) return px >= 0 && py >= 0 && px < width && py < height;
-        bool in = false;
-        double x = px + 0.5, y = py + 0.5;
-        for (size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
-            const POINT &a = outline[i], &b = outline[j];
-            if ((a.y > y) != (b.y > y) && x < double(b.x - a.x) * (y - a.y) / double(b.y - a.y) + a.x) in = !in;
-        }
-        return in;
-    }
-};
-
-// "#Name arg, arg, ...;" commands with trimmed, unquoted arguments (ASCII is all this needs).
-std::vector<std::vector<std::string>> fblCommands(const std::string& text) {
-    std::vector<std::vector<std::string>> out;
-    size_t at = 0;
-    while ((at = text.find('#', at)) != std::string::npos) {
-        size_t line = text.rfind('\n', at);
-        size_t end = text.find(';', at);
-        if (end == std::string::npos) break;
-        if (text.compare(line == std::string::npos ? 0 : line + 1, 2, "//") == 0) {
-            at = end + 1;
-            continue;
-        }
-        std::string body = text.substr(at + 1, end - at - 1);
-        at = end + 1;
-        size_t space = body.find_first_of(" \t");
-        std::vector<std::string> cmd{body.substr(0, space)};
-        std::string rest = space == std::string::npos ? "" : body.substr(space);
-        for (size_t from = 0; from <= rest.size();) {
-            size_t comma = rest.find(',', from);
-            if (comma == std::string::npos) comma = rest.size();
-            std::string arg = rest.substr(from, comma - from);
-            arg.erase(0, arg.find_first_not_of(" \t\r\n"));
-            arg.erase(arg.find_last_not_of(" \t\r\n") + 1);
-            if (arg.size() >= 2 && arg.front() == '"' && arg.back() == '"') arg = arg.substr(1, arg.size() - 2);
-            if (!arg.empty()) cmd.push_back(arg);
-            from = comma + 1;
-        }
-        out.push_back(cmd);
-    }
-    return out;
-}
-
-bool readSkin(const fs::path& skinDir, Skin& skin) {
-    for (const auto& c : fblCommands(readBytes(skinDir / "Index.fbl"))) {
-        auto n = [&](size_t i) { return std::atoi(c[i].c_str()); };
-        if (c[0] == "SizeWindow" && c.size() >= 3) skin.width = n(1), skin.height = n(2);
-        if (c[0] == "GroundImage" && c.size() >= 2) skin.ground = c[1];
-        if (c[0] == "ClientPos" && c.size() >= 3) skin.clientY = n(2);
-        if (c[0] == "InsertRgnPoint" && c.size() >= 3) skin.outline.push_back(POINT{n(1), n(2)});
-        if (c[0] == "AddButton" && c.size() >= 5) {
-            Skin::Button b{c[1], n(2), n(3)};
-            int h = LoadImageFile(((skinDir / "").string() + c[4]).c_str());
-            if (QM_QuilmarImage* img = ImageAt(h)) b.w = img->width, b.h = img->height;
-            ReleaseImage(h);
-            skin.buttons.push_back(b);
-        }
-    }
-    return skin.width > 0 && skin.height > 0;
-}
-
-// 0xRRGGBB of a picture's pixel, rows counted from the top.
-uint32_t imagePixel(QM_QuilmarImage* img, int x, int y) {
-    int row = img->height - 1 - y;
-    const uint8_t* p = img->kind == QM_IMAGE_I8 ? img->Palette() + 3 * img->Pixels()[row * img->width + x]
-                                                 : img->Pixels() + 3 * (row * img->width + x);
-    return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-}
-
-// A spot of the skin's top strip that shows the frame: inside the outline, off every button,
-// its row neighbours alike, in the strip's commonest such colour. False when there is none.
-bool frameSpot(const Skin& skin, QM_QuilmarImage* ground, POINT& spot, uint32_t& colour) {
-    std::map<uint32_t, int> count;
-    std::vector<POINT> spots;
-    for (int y = 3; y + 3 < skin.clientY; ++y)
-        for (int x = 3; x + 3 < ground->width; ++x) {
-            uint32_t c = imagePixel(ground, x, y);
-            bool uniform = c != 0x00FF00 && skin.inside(x - 2, y - 2) && skin.inside(x + 2, y + 2) &&
-                           !skin.covered(x, y, 3);
-            for (int dx = -2; dx <= 2 && uniform; ++dx) uniform = imagePixel(ground, x + dx, y) == c;
-            if (uniform) spots.push_back(POINT{x, y}), ++count[c];
-        }
-    if (spots.empty()) return false;
-    colour = count.begin()->first;
-    for (auto [c, n] : count)
-        if (n > count[colour]) colour = c;
-    for (POINT p : spots)
-        if (imagePixel(ground, p.x, p.y) == colour) {
-            spot = p;
-            return true;
-        }
-    return false;
 }
 
 // A project of two steps with conditions and rewards, as Scenewick saves it (texts in GBK).
@@ -182,6 +63,7 @@ std::string projectBytes() {
 struct XWin {
     Window id = 0;
     int x = 0, y = 0, w = 0, h = 0;
+    bool overrideRedirect = false;  // wine's popup menus; dialogs and message boxes are managed
 };
 
 class WineDesktop : public testing::Test {
@@ -207,9 +89,12 @@ protected:
             std::printf("program output:\n%s\n", readBytes(work_ / "program.log").c_str());
         }
         stop(pid_);
-        // What the program started (the tool starts the game and the converter) goes too.
-        pid_t kill = spawn({"wineserver", "-k"}, {}, work_, work_ / "wineserver.log");
-        waitpid(kill, nullptr, 0);
+        if (HasFailure()) {  // what the program may have started goes too; the server stays up
+            for (const char* option : {"-k", "-p"}) {
+                pid_t p = spawn({"wineserver", option}, {}, work_, work_ / "wineserver.log");
+                waitpid(p, nullptr, 0);
+            }
+        }
         if (x_) XCloseDisplay(x_);
         std::error_code ec;
         fs::remove_all(work_, ec);
@@ -251,6 +136,29 @@ protected:
                 }
             return false;
         }, seconds);
+    }
+
+    // Whether the keyboard focus is in w.
+    bool focused(const XWin& w) {
+        Window f = 0, root = 0, parent = 0, *children = nullptr;
+        int revert;
+        unsigned count;
+        XGetInputFocus(x_, &f, &revert);
+        while (f && f != PointerRoot && f != w.id) {
+            if (!XQueryTree(x_, f, &root, &parent, &children, &count)) return false;
+            if (children) XFree(children);
+            if (parent == root) return false;
+            f = parent;
+        }
+        return f == w.id;
+    }
+
+    // Waits for w to have the keyboard focus; when the window manager does not give it, a click
+    // on the window's top-left corner (its bare face) does, as a person would make it active.
+    bool activate(const XWin& w) {
+        if (waitFor([&] { return focused(w); }, 2)) return true;
+        click(w.x + 4, w.y + 4);
+        return waitFor([&] { return focused(w); }, 10);
     }
 
     std::vector<uint32_t> grab(int x, int y, int w, int h) {
@@ -325,7 +233,7 @@ private:
             XWin found{w};
             if (ours && XGetWindowAttributes(x_, w, &a) && a.map_state == IsViewable &&
                 XTranslateCoordinates(x_, w, DefaultRootWindow(x_), 0, 0, &found.x, &found.y, &child)) {
-                found.w = a.width, found.h = a.height;
+                found.w = a.width, found.h = a.height, found.overrideRedirect = a.override_redirect;
                 out.push_back(found);
             }
         }
@@ -339,18 +247,20 @@ private:
 };
 
 TEST_F(WineDesktop, QuintalisFirstStartAgreementPagesAndClose) {
-    Skin skin;
+    qm_test::Skin skin;
     const fs::path skinDir = game_ / "Skin" / "Default";
-    ASSERT_TRUE(readSkin(skinDir, skin));
+    ASSERT_TRUE(qm_test::readSkin(skinDir, skin));
     int groundHandle = LoadImageFile(((skinDir / "").string() + skin.ground).c_str());
     QM_QuilmarImage* ground = ImageAt(groundHandle);
     ASSERT_NE(ground, nullptr) << skin.ground;
     POINT spot{};
-    uint32_t frame = 0;
-    ASSERT_TRUE(frameSpot(skin, ground, spot, frame)) << "no free spot of frame in the skin's top strip";
+    ASSERT_TRUE(qm_test::frameSpot(skin, ground, spot)) << "no free spot of frame in the skin's top strip";
+    const COLORREF frameColour = qm_test::imagePixel(ground, spot.x, spot.y);
+    const uint32_t frame = uint32_t(GetRValue(frameColour)) << 16 | uint32_t(GetGValue(frameColour)) << 8 |
+                           GetBValue(frameColour);
     ReleaseImage(groundHandle);
-    const Skin::Button* close = skin.button("Close");
-    const Skin::Button* map = skin.button("Map");
+    const qm_test::Skin::Button* close = skin.button("Close");
+    const qm_test::Skin::Button* map = skin.button("Map");
     ASSERT_TRUE(close && map && close->w > 0 && map->w > 0);
 
     start("Quintalis.exe");
@@ -358,10 +268,12 @@ TEST_F(WineDesktop, QuintalisFirstStartAgreementPagesAndClose) {
     XWin dialog;
     ASSERT_TRUE(waitForWindow("quintalis.exe", [&](const XWin& w) { return w.w > 200 && w.h > 200; }, dialog, 90))
         << "no agreement dialog";
-    auto unit = [&](double ux, double uy) {
-        return POINT{dialog.x + int(ux * dialog.w / 316), dialog.y + int(uy * dialog.h / 320)};
-    };
-    POINT box = unit(7 + 4, 283 + 5), okTopLeft = unit(200, 299), okBottomRight = unit(250, 313);
+    const qm_test::DialogUnits du(dialog.w, dialog.h, 316, 320);
+    POINT okTopLeft{dialog.x + du.toX(200), dialog.y + du.toY(299)},
+        okBottomRight{dialog.x + du.toX(250), dialog.y + du.toY(313)};
+    int boxX = 0, boxY = 0;
+    du.centre(7, 283, 302, 10, boxX, boxY);  // the check box with its label
+    POINT box{dialog.x + boxX, dialog.y + boxY};
     auto okFace = [&] { return grab(okTopLeft.x, okTopLeft.y, okBottomRight.x - okTopLeft.x, okBottomRight.y - okTopLeft.y); };
     // 确认 is disabled until the box is ticked; it is drawn anew once enabled.
     std::vector<uint32_t> disabled;
@@ -373,7 +285,7 @@ TEST_F(WineDesktop, QuintalisFirstStartAgreementPagesAndClose) {
                differing(disabled, std::vector<uint32_t>(disabled.size(), disabled[0])) > 0;
     }, 20)) << "the agreement's buttons are not drawn";
     click(box.x, box.y);
-    ASSERT_TRUE(waitFor([&] { return differing(okFace(), disabled) > 20; }, 15)) << "ticking the box left 确认 as it was";
+    ASSERT_TRUE(waitFor([&] { return differing(okFace(), disabled) > 20; }, 15)) << "ticking the box left the OK button as it was";
     click((okTopLeft.x + okBottomRight.x) / 2, (okTopLeft.y + okBottomRight.y) / 2);
 
     // The skin window, with the frame's colour at its known place.
@@ -435,49 +347,74 @@ TEST_F(WineDesktop, ScenewickOpensAProjectAndCompilesItAsScenecDoes) {
     XWin main;
     ASSERT_TRUE(waitForWindow("scenewick.exe", [](const XWin& w) { return w.w > 400 && w.h > 300; }, main, 90))
         << "no main window";
-    auto others = [&](const XWin& w) { return w.id != main.id && w.w > 100 && w.h > 60; };
+    // A chooser or a message box: a window of its own beside the main one.
+    auto others = [&](const XWin& w) { return w.id != main.id && !w.overrideRedirect && w.w > 100 && w.h > 60; };
     auto noOthers = [&] {
         for (const XWin& w : windowsOf("scenewick.exe"))
             if (others(w)) return false;
         return true;
     };
-    // The menu bar's first entry, 文件, at the top left of the window's client.
-    auto openFileMenu = [&] {
-        click(main.x + 16, main.y + 9);
-        pause(0.5);
+    // The menu bar, the top strip of the client, by the mouse: its titles are the runs of
+    // columns with dark (text) pixels; a title's menu is a popup window of the tool's, its
+    // entries stacked evenly inside a 3-pixel border.
+    auto menuTitles = [&] {
+        std::vector<int> centres;
+        const int band = 18;
+        std::vector<uint32_t> bar = grab(main.x, main.y, main.w, band);
+        int runStart = -1, last = -100;
+        for (int x = 0; x <= main.w && !bar.empty(); ++x) {
+            bool dark = false;
+            for (int y = 2; y < band - 2 && x < main.w && !dark; ++y) {
+                uint32_t p = bar[size_t(y) * main.w + x];
+                dark = (p >> 16 & 0xFF) < 0x80 && (p >> 8 & 0xFF) < 0x80 && (p & 0xFF) < 0x80;
+            }
+            if (dark && x - last > 6) {
+                if (runStart >= 0) centres.push_back(main.x + (runStart + last) / 2);
+                runStart = x;
+            }
+            if (dark) last = x;
+            if (x == main.w && runStart >= 0) centres.push_back(main.x + (runStart + last) / 2);
+        }
+        return centres;
+    };
+    auto menuEntry = [&](size_t title, int entry, int entries) {
+        std::vector<int> titles;  // 文件 编辑 设置 编译 工具, once the bar is drawn
+        if (!waitFor([&] { return (titles = menuTitles()).size() == 5; }, 20)) return false;
+        click(titles[title], main.y + 9);
+        XWin menu;
+        if (!waitForWindow("scenewick.exe", [](const XWin& w) { return w.overrideRedirect && w.h > 20; }, menu, 10))
+            return false;
+        click(menu.x + menu.w / 2, menu.y + 3 + (menu.h - 6) * (2 * entry + 1) / (2 * entries));
+        return true;
     };
     XWin chooser;
 
-    openFileMenu();  // 文件 > 读取剧本
-    key(XK_Down);
-    key(XK_Down);
-    key(XK_Return);
+    ASSERT_TRUE(menuEntry(0, 1, 5)) << "no menu bar or no File menu";  // 文件 > 读取剧本
     ASSERT_TRUE(waitForWindow("scenewick.exe", others, chooser, 20)) << "no open chooser";
-    pause(0.5);
+    ASSERT_TRUE(activate(chooser)) << "the open chooser takes no keyboard focus";
     type("scene.prj\n");
     ASSERT_TRUE(waitFor(noOthers, 20)) << "the open chooser stayed";
 
-    openFileMenu();  // 编译 > 编译剧本, three menus to the right, where the first entry is lit
-    for (int i = 0; i < 3; ++i) key(XK_Right);
-    key(XK_Return);
+    ASSERT_TRUE(menuEntry(3, 0, 2)) << "no Compile menu";  // 编译 > 编译剧本
     ASSERT_TRUE(waitForWindow("scenewick.exe", others, chooser, 20)) << "no save chooser";
-    pause(0.5);
+    ASSERT_TRUE(activate(chooser)) << "the save chooser takes no keyboard focus";
     type("Data\\Game\\Books\\scene.book\n");
     fs::path books = game_ / "Data" / "Game" / "Books";
     // The success message comes once both files are written.
     XWin message;
     ASSERT_TRUE(waitFor([&] { return fs::exists(books / "scene.book"); }, 20)) << "nothing compiled";
     ASSERT_TRUE(waitForWindow("scenewick.exe", others, message, 20)) << "no message after the compile";
-    pause(0.5);
+    ASSERT_TRUE(waitFor([&] {  // drawn: its text and button on the face
+        std::vector<uint32_t> face = grab(message.x, message.y, message.w, message.h);
+        return !face.empty() && differing(face, std::vector<uint32_t>(face.size(), face[0])) > 100;
+    }, 10)) << "the message box is not drawn";
     click(message.x + message.w / 2, message.y + message.h - 24);  // its one button, centred at the foot
     ASSERT_TRUE(waitFor(noOthers, 20)) << "the message stayed";
     EXPECT_EQ(readBytes(books / "scene.idx"), idx);
     EXPECT_EQ(readBytes(books / "scene.book"), book);
 
-    openFileMenu();  // 文件 > 退出, the last entry
-    key(XK_Up);
-    key(XK_Return);
-    ASSERT_TRUE(endsWithin(30)) << "退出 did not end the tool";
+    ASSERT_TRUE(menuEntry(0, 4, 5)) << "no File menu";  // 文件 > 退出
+    ASSERT_TRUE(endsWithin(30)) << "File > Exit did not end the tool";
     EXPECT_TRUE(WIFEXITED(status_) && WEXITSTATUS(status_) == 0);
 }
 

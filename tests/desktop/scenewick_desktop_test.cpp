@@ -26,7 +26,7 @@ namespace {
 using qm_test::XWin;
 
 // The main window's client size and the controls used, in client pixels (the program's layout).
-constexpr int kClientW = 687, kClientH = 457;
+constexpr int kClientW = 809, kClientH = 457;  // the tool window with its label column
 struct Spot {
     int x, y;
 };
@@ -271,7 +271,7 @@ TEST_P(ScenewickUse, ATwoStepSceneWrittenWithMouseAndKeyboard) {
     desk_.key(XK_Tab);
     desk_.type("first.qig");
     desk_.key(XK_Tab);
-    desk_.type("town.mp3");
+    desk_.type("Day.wav");
     desk_.key(XK_Tab, {XK_Shift_L});
     desk_.type("Park_01_Day.qig");
     qm_test::pause(0.3);
@@ -290,17 +290,18 @@ TEST_P(ScenewickUse, ATwoStepSceneWrittenWithMouseAndKeyboard) {
     ASSERT_TRUE(chooseFile("scene.prj")) << "no save chooser";
     ASSERT_TRUE(desk_.waitFor([&] { return fs::exists(game_ / "scene.prj"); }, 10)) << "no project written";
     std::string prj = bytes(game_ / "scene.prj");
-    for (const char* s : {"早上好", "再见", "Park_01_Day.qig", "town.mp3"})
+    for (const char* s : {"早上好", "再见", "Park_01_Day.qig", "Day.wav"})
         EXPECT_NE(prj.find(s), std::string::npos) << s;
     EXPECT_EQ(prj.find("first.qig"), std::string::npos) << "Shift+Tab did not go back to the background";
 
     menu(3, 1);  // 编译 > 编译剧本
-    fs::path book = game_ / "Meet.book";
+    // The compile chooser opens in the books folder.
+    fs::path book = game_ / "Data" / "Game" / "Books" / "Meet.book";
     ASSERT_TRUE(chooseFile("Meet.book")) << "no compile chooser";
     ASSERT_TRUE(desk_.waitFor([&] { return fs::exists(book) && fs::exists(book.parent_path() / "Meet.idx"); }, 10))
         << "nothing compiled";
     std::string compiled = bytes(book);
-    for (const char* s : {"\"早上好\"", "\"再见\"", "#FblSetGround \"Park_01_Day.qig\"", "#FblSetBGM \"town.mp3\""})
+    for (const char* s : {"\"早上好\"", "\"再见\"", "#FblSetGround \"Park_01_Day.qig\"", "#FblSetBGM \"Day.wav\""})
         EXPECT_NE(compiled.find(s), std::string::npos) << s;
     EXPECT_LT(compiled.find("早上好"), compiled.find("再见")) << "steps out of order";
     // The message that says so, closed with its button (centred below the text).

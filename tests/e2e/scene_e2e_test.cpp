@@ -139,8 +139,12 @@ TEST_F(SceneGame, StartBookPlaysThroughABranchWithMusicAndRewards) {
 // Left of the caption on the single branch button, in window pixels.
 constexpr int kBranchX = 150, kBranchY = 108;
 const std::string kToCalendar = "click @110 14\nrun 1500\n";
-// Advances the scene by a click on the background; the texts drawn before it go to a spare file.
-const std::string kNextLine = "click @240 150\nrun 300\ntexts spare.txt\nrun 2700\n";
+// Advances the scene by a click on the background; the texts drawn in its first 300 ms go to
+// `early` (a kept frame draws a text that stays put only once, when it comes).
+std::string nextLine(const char* early = "spare.txt") {
+    return std::string("click @240 150\nrun 300\ntexts ") + early + "\nrun 2700\n";
+}
+const std::string kNextLine = nextLine();
 
 TEST_F(SceneGame, ACompiledBranchShowsOnlyOnItsStep) {
     const std::string scene =
@@ -155,7 +159,7 @@ TEST_F(SceneGame, ACompiledBranchShowsOnlyOnItsStep) {
 
     // Read through all three lines, then go to the calendar.
     ASSERT_TRUE(compileStartBook(dir_, scene));
-    ASSERT_EQ(run(kAccept + "run 3000\ntexts t1.txt\nshot s1.png\n" + kNextLine + "texts t2.txt\nshot s2.png\n" +
+    ASSERT_EQ(run(kAccept + "run 3000\ntexts t1.txt\nshot s1.png\n" + nextLine("e2.txt") + "texts t2.txt\nshot s2.png\n" +
                   kNextLine + "texts t3.txt\nshot s3.png\n" + kToCalendar + "texts spare.txt\nrun 500\n" +
                   "texts t4.txt\nshot s4.png\n" + kClose),
               0)
@@ -163,7 +167,7 @@ TEST_F(SceneGame, ACompiledBranchShowsOnlyOnItsStep) {
     EXPECT_GE(count("t1.txt", U(u8"第一句")), 1) << file("t1.txt");
     EXPECT_EQ(count("t1.txt", caption), 0);
     EXPECT_GE(count("t2.txt", U(u8"第二句")), 1) << file("t2.txt");
-    EXPECT_GE(count("t2.txt", caption), 1);
+    EXPECT_GE(count("e2.txt", caption) + count("t2.txt", caption), 1);
     EXPECT_GE(count("t3.txt", U(u8"第三句")), 1) << file("t3.txt");
     EXPECT_EQ(count("t3.txt", caption), 0);
     EXPECT_EQ(count("t4.txt", caption), 0) << file("t4.txt");

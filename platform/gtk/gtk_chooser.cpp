@@ -73,6 +73,9 @@ bool chooseFile(HWND owner, bool save, const char* filter, char* out, size_t out
                                                cancel.c_str(), GTK_RESPONSE_CANCEL, accept.c_str(),
                                                GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* fc = GTK_FILE_CHOOSER(d);
+    // Enter in the name field confirms, as on Windows; not left to the toolkit's guess of
+    // which button accepts.
+    gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_ACCEPT);
     gtk_window_set_modal(GTK_WINDOW(d), TRUE);
     gtk_file_chooser_set_local_only(fc, TRUE);
     // Without an initial folder Windows starts in the current directory.

@@ -175,8 +175,9 @@ TEST_F(ScenewickDesktop, EnterConfirmsTheSaveAndTheOpenChooser) {
                                     chooser, 15))
         << "no save chooser";
     qm_test::pause(0.5);
+    // Enter straight after the name, as a quick hand types: the chooser is still looking
+    // the name up in the folder then.
     desk_.type("scene");
-    qm_test::pause(0.3);
     desk_.key(XK_Return);
     ASSERT_TRUE(desk_.endsWithin(pid_, 20)) << "Enter did not confirm the save chooser";
     std::string one = ReadAll(work_ / "game" / "scene.prj");
@@ -197,7 +198,6 @@ TEST_F(ScenewickDesktop, EnterConfirmsTheSaveAndTheOpenChooser) {
     qm_test::pause(0.5);
     qm_test::Screen before = desk_.grab();
     desk_.type("scene.prj");
-    qm_test::pause(0.3);
     desk_.key(XK_Return);
     ASSERT_TRUE(desk_.waitFor([&] { return desk_.windowGone(pid_, chooser.id); }, 15)) << "Enter did not confirm the open chooser";
     // The read step shows in the list.

@@ -1,6 +1,7 @@
 // Scenewick on a private Xvfb under a window manager, used only through XTest: unsaved work
 // is asked about when the window is closed; cancel keeps it, yes saves it through the real
-// save chooser, no lets it go. Skipped (with the reason) without Xvfb.
+// save chooser, no lets it go; a name typed into a chooser is confirmed by Enter. Skipped
+// (with the reason) without Xvfb.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -96,8 +97,8 @@ protected:
         ASSERT_GE(clientTop_, 0) << "the step list is not on the screen";
         qm_test::Screen before = desk_.grab();
         clickAt(593 + 39, 275 + 14);
-        // The new step shows in the list.
-        ASSERT_TRUE(desk_.waitFor([&] { return desk_.grab().differing(before, list.x - 90, list.y - 8, 250, 16) > 0; }, 10))
+        // The new step shows in the list (below the steps there are).
+        ASSERT_TRUE(desk_.waitFor([&] { return desk_.grab().differing(before, list.x - 90, list.y - 8, 250, 120) > 0; }, 10))
             << "the step list did not change";
     }
 
@@ -161,6 +162,57 @@ TEST_F(ScenewickDesktop, UnsavedWorkLetGoWithNo) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_FALSE(fs::exists(work_ / "game" / "scene.prj"));
     for (const auto& e : fs::directory_iterator(work_ / "game")) EXPECT_NE(e.path().extension(), ".prj") << e.path();
+}
+
+// A name typed into a chooser and Enter, as a person confirms it: the save chooser writes the
+// project, the open chooser reads it back (a later save goes to that file without asking).
+TEST_F(ScenewickDesktop, EnterConfirmsTheSaveAndTheOpenChooser) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(addStep());
+    XWin prompt, chooser;
+    ASSERT_TRUE(askedOnClose(prompt));
+    desk_.key(XK_Return);
+    ASSERT_TRUE(desk_.waitForWindow(pid_, [&](const XWin& w) { return w.id != main_.id && w.id != prompt.id && w.title == U(u8"另存为"); },
+                                    chooser, 15))
+        << "no save chooser";
+    qm_test::pause(0.5);
+    // Enter straight after the name, as a quick hand types: the chooser is still looking
+    // the name up in the folder then.
+    desk_.type("scene");
+    desk_.key(XK_Return);
+    ASSERT_TRUE(desk_.endsWithin(pid_, 20)) << "Enter did not confirm the save chooser";
+    std::string one = ReadAll(work_ / "game" / "scene.prj");
+    ASSERT_EQ(one.rfind("QM_PB_PRJ v1.00", 0), 0u);
+
+    // Again: 文件 -> 读取剧本, the name typed and Enter.
+    clientTop_ = -1;
+    ASSERT_NO_FATAL_FAILURE(launch());
+    Pt list = at(100, 15);
+    ASSERT_GE(clientTop_, 0) << "the step list is not on the screen";
+    desk_.click(main_.x + 20, (main_.y + clientTop_) / 2);
+    qm_test::pause(0.5);
+    desk_.key(XK_Down);
+    desk_.key(XK_Down);
+    desk_.key(XK_Return);
+    ASSERT_TRUE(desk_.waitForWindow(pid_, [&](const XWin& w) { return w.id != main_.id && w.title == U(u8"打开"); }, chooser, 15))
+        << "no open chooser";
+    qm_test::pause(0.5);
+    qm_test::Screen before = desk_.grab();
+    desk_.type("scene.prj");
+    desk_.key(XK_Return);
+    ASSERT_TRUE(desk_.waitFor([&] { return desk_.windowGone(pid_, chooser.id); }, 15)) << "Enter did not confirm the open chooser";
+    // The read step shows in the list.
+    ASSERT_TRUE(desk_.waitFor([&] { return desk_.grab().differing(before, list.x - 90, list.y - 8, 250, 16) > 0; }, 10))
+        << "the read project is not shown";
+    // A second step, and the close's Yes saves into the file that was read.
+    ASSERT_NO_FATAL_FAILURE(addStep());
+    ASSERT_TRUE(askedOnClose(prompt));
+    desk_.key(XK_Return);
+    ASSERT_TRUE(desk_.endsWithin(pid_, 20)) << "the tool did not end after saving";
+    std::string two = ReadAll(work_ / "game" / "scene.prj");
+    EXPECT_NE(two, one);
+    // The step "1" with its sixteen slots.
+    EXPECT_NE(two.find(std::string("\0" "1\0" "16\0", 7)), std::string::npos) << "no second step in the file read";
 }
 
 }  // namespace

@@ -99,6 +99,19 @@ const std::set<std::string> kPages = {"Calender", "Active", "Map", "Phone", "Alb
 
 // The dialog box shows 92 bytes of a speech; the rest would be lost.
 constexpr size_t kSpeechBytes = 92;
+// Its first line takes 46 bytes (whole characters); the second starts where that ends.
+constexpr int32_t kFirstLineBytes = 46;
+// Marks that may not open a line: a reader sees a stray comma or full stop on the line below.
+const char* const kNoLineStart[] = {"，", "。", "！", "？", "、", "；", "：", "）", "」", "』", "…", "～", "~"};
+
+// The mark a speech's second line opens with, if it is one of those; empty otherwise.
+std::string SecondLineOpensWithAMark(const std::string& speech) {
+    if ((int32_t)speech.size() <= kFirstLineBytes) return "";
+    int32_t cut = QM_WholeCharacters(speech.c_str(), (int32_t)speech.size(), kFirstLineBytes);
+    for (const char* mark : kNoLineStart)
+        if (speech.compare((size_t)cut, std::strlen(mark), mark) == 0) return mark;
+    return "";
+}
 
 struct Walk {
     std::vector<std::string> faults;
@@ -143,6 +156,8 @@ struct Walk {
             if (c == "FblSwitchStuff" && !kPages.count(s0)) faults.push_back(file + ": no page " + s0);
             if (c == "FblRoleSaid" && st.strings[0].size() > kSpeechBytes)
                 faults.push_back(file + ": a speech longer than the dialog box shows: " + st.strings[0]);
+            if (c == "FblRoleSaid" && !SecondLineOpensWithAMark(st.strings[0]).empty())
+                faults.push_back(file + ": the dialog box's second line opens with a punctuation mark: " + st.strings[0]);
         }
         for (const std::string& target : branches) book(target, slots);
     }

@@ -140,7 +140,10 @@ public:
         std::ofstream(home / ".icewm" / "preferences")
             << "TaskBarShowClock=0\nTaskBarShowCPUStatus=0\nTaskBarShowNetStatus=0\nTaskBarShowMailboxStatus=0\n"
                "TaskBarShowStartMenu=0\nTaskBarShowWindowListMenu=0\nTaskBarShowWorkspaces=0\nTaskBarShowTray=1\n"
-               "ShowTaskBar=1\nTaskBarAtTop=0\nFocusRequestFlashTime=0\nDelayPointerFocus=0\n";
+               "ShowTaskBar=1\nTaskBarAtTop=0\nFocusRequestFlashTime=0\nDelayPointerFocus=0\n"
+               // Chinese titles readable in failure screenshots.
+               "TitleFontNameXft=\"WenQuanYi Zen Hei:size=10\"\nNormalTaskBarFontNameXft=\"WenQuanYi Zen Hei:size=10\"\n"
+               "ActiveTaskBarFontNameXft=\"WenQuanYi Zen Hei:size=10:bold\"\n";
         wm_ = spawn({"icewm"}, {"DISPLAY=" + display_, "HOME=" + home.string(), "ICEWM_PRIVCFG=" + (home / ".icewm").string()},
                     home, work_ / "wm.log");
         if (!waitFor([&] { return wmRunning() && trayOwner() != 0; }, 20)) {

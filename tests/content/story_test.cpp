@@ -118,6 +118,7 @@ struct Walk {
     std::set<std::string> seen;
     std::set<std::string> unlocked;  // names given to #U rewards
     std::set<std::string> marks;     // event marks given by #L rewards
+    std::set<std::string> speakers;  // names given to FblSetSpeekerName
 
     void check(const std::string& file, const std::string& what, const std::string& path) {
         if (!Exists(path)) faults.push_back(file + ": " + what + " not in the game folder: " + path);
@@ -134,6 +135,7 @@ struct Walk {
             const std::string& c = st.command;
             const std::string s0 = st.strings.empty() ? "" : st.strings[0];
             if (c == "FblSetGround") check(file, "ground", kGame + "/Data/Game/Ground/" + s0);
+            if (c == "FblSetSpeekerName") speakers.insert(s0);
             if (c == "FblSetCG" && !s0.empty()) check(file, "CG", kGame + "/Data/Game/CG/" + s0);
             if (c == "FblSetBGM" && s0 != "NONE") check(file, "music", kGame + "/Data/Game/BGM/" + s0);
             if (c == "FblSetSE" && s0 != "NONE") check(file, "sound", kGame + "/Data/Game/SE/" + s0);
@@ -207,6 +209,29 @@ TEST(Story, EachOpenPlaceShowsItsGroundBeforeAnyoneSpeaks) {
         }
         EXPECT_TRUE(spoke) << place;
     }
+}
+
+// Scenewick offers the writer every speaker the default story uses (its list file: texts, each
+// ended by a zero).
+TEST(Story, EverySpeakerOfTheStoryIsOfferedToWriters) {
+    std::ifstream in(kGame + "/Config/SpeekerName.lst", std::ios::binary);
+    ASSERT_TRUE(in.good());
+    const std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::set<std::string> offered;
+    for (size_t at = 0; at < list.size();) {
+        size_t end = at;
+        while (end < list.size() && list[end]) ++end;
+        ASSERT_LT(end, list.size()) << "the last name has no zero";
+        offered.insert(list.substr(at, end - at));
+        at = end + 1;
+    }
+    Walk walk;
+    for (const char* place : kOpenPlaces) walk.book(place, {});
+    LogicState state;
+    ScanIndex(state, kBooks.c_str());
+    for (const QM_IndexEntry& e : state.index) walk.book(std::string(e.bookName).substr(0, std::strlen(e.bookName) - 5), {});
+    ASSERT_FALSE(walk.speakers.empty());
+    for (const std::string& speaker : walk.speakers) EXPECT_TRUE(offered.count(speaker)) << speaker;
 }
 
 // An earned item or actor shows the picture its row names; a missing one is an empty album page.

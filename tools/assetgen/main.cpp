@@ -31,6 +31,7 @@ int usage() {
                  "usage: assetgen pictures SET.pics --game DIR --work DIR [--converter PATH] --stamp FILE\n"
                  "       assetgen sounds SET.sounds --game DIR --stamp FILE\n"
                  "       assetgen text IN OUT\n"
+                 "       assetgen list IN OUT\n"
                  "       assetgen skin-preview Index.fbl BMPDIR OUT.png [--state NAME=over|down]... [--scale N]\n");
     return 2;
 }
@@ -114,6 +115,27 @@ int text(const Options& o) {
     return 0;
 }
 
+// One text a line in, the authoring tool's list form out: each text in GBK, ended by a zero.
+int list(const Options& o) {
+    if (o.positional.size() != 2) return usage();
+    std::vector<uint8_t> bytes;
+    if (!ReadFileBytes(o.positional[0], bytes)) return fail({"cannot read " + o.positional[0]});
+    std::string gbk, error;
+    if (!Utf8ToGbk(std::string(bytes.begin(), bytes.end()), gbk, error)) return fail({o.positional[0] + ": " + error});
+    std::string out;
+    size_t start = 0;
+    while (start < gbk.size()) {
+        size_t end = gbk.find('\n', start);
+        if (end == std::string::npos) end = gbk.size();
+        std::string item = gbk.substr(start, end - start);
+        if (!item.empty() && item.back() == '\r') item.pop_back();
+        if (!item.empty()) out += item + '\0';
+        start = end + 1;
+    }
+    if (!WriteTextFile(o.positional[1], out)) return fail({"cannot write " + o.positional[1]});
+    return 0;
+}
+
 int skinPreview(const Options& o) {
     if (o.positional.size() != 3) return usage();
     std::vector<uint8_t> bytes;
@@ -159,6 +181,7 @@ int main(int argc, char** argv) {
     if (cmd == "pictures") return pictures(o);
     if (cmd == "sounds") return sounds(o);
     if (cmd == "text") return text(o);
+    if (cmd == "list") return list(o);
     if (cmd == "skin-preview") return skinPreview(o);
     return usage();
 }

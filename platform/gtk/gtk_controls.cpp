@@ -930,23 +930,8 @@ void childChanged(HWND child, QwChildChange change) {
             return;
         }
         case QW_CHILD_MENU:
-            if (Win* w = find(child)) {
-                // A menu bar given or taken moves the client area without a move of the
-                // window: the content and the controls on it follow.
-                RECT wr, c;
-                GetWindowRect(child, &wr);
-                GetClientRect(child, &c);
-                POINT o{0, 0};
-                ClientToScreen(child, &o);
-                RECT cr{o.x, o.y, o.x + c.right, o.y + c.bottom};
-                syncMenu(w, true);
-                if (!EqualRect(&wr, &w->wr) || !EqualRect(&cr, &w->cr)) {
-                    w->wr = wr;
-                    w->cr = cr;
-                    relayout(w);
-                    for (auto& [h, n] : w->natives) place(n);
-                }
-            }
+            // A new client area comes as a placement of its own; here only the items.
+            if (Win* w = find(child)) syncMenu(w, true);
             return;
     }
 }

@@ -337,6 +337,40 @@ TEST_F(GtkControls, NativesCoverTheirControlsAndFollowMoves) {
     }
 }
 
+// A menu bar given or taken while the window shows moves its client area: the field is
+// still shown on screen where the program has it, below the bar and then without it.
+TEST_F(GtkControls, NativesFollowAMenuBarGivenAndTakenAtRunTime) {
+    HWND h = child("EDIT", WS_BORDER | ES_AUTOHSCROLL, 21, "", 30, 40, 80, 20);
+    ASSERT_TRUE(shown(h));
+    GtkWidget* w = qw_gtk_native_widget(h);
+    auto onScreenWhereTheCoreHasIt = [&] {
+        RECT r;
+        GetWindowRect(h, &r);
+        GdkWindow* gw = gtk_widget_get_window(w);
+        if (!gw || !gtk_widget_get_mapped(w)) return false;
+        int x = 0, y = 0;
+        gdk_window_get_origin(gw, &x, &y);
+        GtkAllocation a;
+        gtk_widget_get_allocation(w, &a);
+        if (gtk_widget_get_has_window(w)) a.x = a.y = 0;
+        return x + a.x == r.left && y + a.y == r.top;
+    };
+    ASSERT_TRUE(pumpUntil(onScreenWhereTheCoreHasIt));
+    POINT before{0, 0};
+    ClientToScreen(parent, &before);
+    HMENU bar = CreateMenu(), file = CreatePopupMenu();
+    AppendMenuA(file, MF_STRING, 100, "&Open");
+    AppendMenuA(bar, MF_POPUP, (UINT_PTR)file, "&File");
+    ASSERT_TRUE(SetMenu(parent, bar));
+    POINT below{0, 0};
+    ClientToScreen(parent, &below);
+    EXPECT_EQ(below.y - before.y, GetSystemMetrics(SM_CYMENU));
+    EXPECT_TRUE(pumpUntil([&] { return qw_gtk_menubar(parent) && onScreenWhereTheCoreHasIt(); })) << "after the menu was given";
+    ASSERT_TRUE(SetMenu(parent, nullptr));
+    EXPECT_TRUE(pumpUntil([&] { return !qw_gtk_menubar(parent) && onScreenWhereTheCoreHasIt(); })) << "after it was taken";
+    DestroyMenu(bar);
+}
+
 TEST_F(GtkControls, DisabledControlsIgnoreClicks) {
     HWND button = child("BUTTON", BS_PUSHBUTTON, 71, "Go", 20, 20, 100, 28);
     HWND box = child("BUTTON", BS_AUTOCHECKBOX, 72, "Box", 20, 70, 100, 24);

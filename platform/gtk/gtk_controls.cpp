@@ -686,10 +686,12 @@ void routeKey(UINT vk, bool down) {
 
 bool isTab(guint keyval) { return keyval == GDK_KEY_Tab || keyval == GDK_KEY_ISO_Left_Tab || keyval == GDK_KEY_KP_Tab; }
 
-// Tab in a window that is no dialog: nothing of the program moves the focus, so it goes
-// to the next (Shift: previous) control with WS_TABSTOP in the dialog order, as it would
-// in a dialog. The widget takes the keys at once (the keys typed right after the Tab are
-// for it); the core's focus follows.
+// Tab moves the widget focus at once, before the core hears of it: the keys typed right
+// after the Tab are for the next control, and GTK hands them to whichever widget has the
+// focus when they arrive. The core's focus follows in order with what is typed next: in a
+// dialog through its own navigation (WM_NEXTDLGCTL: focus and all text selected); in a
+// window that is no dialog, where nothing of the program moves the focus, to the next
+// (Shift: previous) control with WS_TABSTOP in the dialog order, as it would in a dialog.
 void tabFrom(Native* n, bool back) {
     HWND top = toplevelOf(n->hwnd);
     HWND from = n->hwnd;
@@ -702,18 +704,33 @@ void tabFrom(Native* n, bool back) {
         // An edit field takes the focus with all its text selected, as in a dialog.
         if (t->entry) gtk_editable_select_region(GTK_EDITABLE(t->entry), 0, -1);
         t->syncing--;
+    } else if (n->top) {
+        gtk_widget_grab_focus(n->top->area);  // a core-drawn control: keys go through the window
     }
-    toCore([next] {
+    bool dialog = isClass(top, "#32770");
+    toCore([top, next, dialog] {
         if (!IsWindow(next)) return;
+        if (dialog && IsWindow(top)) {
+            SendMessageA(top, WM_NEXTDLGCTL, (WPARAM)next, TRUE);
+            return;
+        }
         SetFocus(next);
         if (SendMessageA(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(next, EM_SETSEL, 0, -1);
     });
 }
 
+// A control that takes Tab itself (a multi-line edit asking for all keys) gets it from the
+// core, like any key.
+bool takesTab(Native* n) {
+    HWND f = n->edit && IsWindow(n->edit) ? n->edit : n->hwnd;
+    LRESULT code = SendMessageA(f, WM_GETDLGCODE, VK_TAB, 0);
+    return (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) != 0;
+}
+
 gboolean onNativeKey(GtkWidget*, GdkEventKey* e, gpointer data) {
     auto* n = static_cast<Native*>(data);
     if (!routesKey(n, e->keyval)) return FALSE;
-    if (isTab(e->keyval) && !isClass(toplevelOf(n->hwnd), "#32770")) {
+    if (isTab(e->keyval) && !(isClass(toplevelOf(n->hwnd), "#32770") && takesTab(n))) {
         if (e->type == GDK_KEY_PRESS) tabFrom(n, e->keyval == GDK_KEY_ISO_Left_Tab || (e->state & GDK_SHIFT_MASK));
         return TRUE;
     }
@@ -913,23 +930,8 @@ void childChanged(HWND child, QwChildChange change) {
             return;
         }
         case QW_CHILD_MENU:
-            if (Win* w = find(child)) {
-                // A menu bar given or taken moves the client area without a move of the
-                // window: the content and the controls on it follow.
-                RECT wr, c;
-                GetWindowRect(child, &wr);
-                GetClientRect(child, &c);
-                POINT o{0, 0};
-                ClientToScreen(child, &o);
-                RECT cr{o.x, o.y, o.x + c.right, o.y + c.bottom};
-                syncMenu(w, true);
-                if (!EqualRect(&wr, &w->wr) || !EqualRect(&cr, &w->cr)) {
-                    w->wr = wr;
-                    w->cr = cr;
-                    relayout(w);
-                    for (auto& [h, n] : w->natives) place(n);
-                }
-            }
+            // A new client area comes as a placement of its own; here only the items.
+            if (Win* w = find(child)) syncMenu(w, true);
             return;
     }
 }

@@ -33,7 +33,7 @@ constexpr int kSettingsW = 189, kSettingsH = 238;
 struct DluRect {
     int x, y, w, h;
 };
-constexpr DluRect kNameField{56, 32, 116, 12}, kSave{132, 218, 50, 14};
+constexpr DluRect kNameField{56, 32, 116, 12}, kAgeField{56, 64, 116, 12}, kSave{132, 218, 50, 14};
 
 class GameUse : public ::testing::TestWithParam<bool> {
 protected:
@@ -157,6 +157,60 @@ TEST_P(GameUse, NameTypedIntoTheSettingsDialogIsStoredAsTyped) {
         });
         EXPECT_EQ(stored, c.stored);
     }
+}
+
+TEST_P(GameUse, KeysTypedRightAfterTabReachTheNextFieldInDialogOrder) {
+    // Name, then 性别 and 年龄 (editable combo boxes) by Tab, and back to 性别 by Shift+Tab,
+    // typed in one burst: each field keeps exactly what was typed after the Tab that
+    // reached it, every field entered with its text selected.
+    launch();
+    XWin win;
+    ASSERT_TRUE(waitForSkin(win, 1)) << "no game window";
+    POINT system = at(win, "System", 1);
+    desk_.click(system.x, system.y);
+    XWin dlg;
+    ASSERT_TRUE(desk_.waitForWindow(pid_, [&](const XWin& w) { return w.id != win.id && w.height > 200; }, dlg, 15))
+        << "no settings dialog";
+    DialogUnits du(dlg.width, dlg.height, kSettingsW, kSettingsH);
+    int fx, fy, sx, sy;
+    du.centre(kNameField.x, kNameField.y, kNameField.w, kNameField.h, fx, fy);
+    du.centre(kSave.x, kSave.y, kSave.w, kSave.h, sx, sy);
+    desk_.waitFor([&] { return desk_.pixel(dlg.x + fx, dlg.y + fy) != 0; }, 5);
+    desk_.click(dlg.x + fx, dlg.y + fy);
+    qm_test::pause(0.2);
+    desk_.key(XK_a, {XK_Control_L});
+    // The field shows the selection before the burst starts.
+    RECT form{dlg.x + du.toX(kNameField.x), dlg.y + du.toY(kNameField.y), dlg.x + du.toX(kNameField.x + kNameField.w),
+              dlg.y + du.toY(kAgeField.y + kAgeField.h)};
+    auto settled = [&] {
+        qm_test::Screen last = desk_.grab();
+        desk_.waitFor([&] {
+            qm_test::pause(0.1);
+            qm_test::Screen next = desk_.grab();
+            bool same = next.differing(last, form.left, form.top, form.right - form.left, form.bottom - form.top) == 0;
+            last = std::move(next);
+            return same;
+        }, 5);
+    };
+    settled();
+    desk_.keysAtOnce({{XK_a, {}}, {XK_b, {}}, {XK_Tab, {}}, {XK_c, {}}, {XK_d, {}}, {XK_Tab, {}}, {XK_e, {}}, {XK_f, {}},
+                      {XK_Tab, {XK_Shift_L}}, {XK_g, {}}, {XK_h, {}}});
+    settled();
+    desk_.click(dlg.x + sx, dlg.y + sy);
+    ASSERT_TRUE(desk_.waitWhileRunning(pid_, [&] { return desk_.windowGone(pid_, dlg.id); }, 10))
+        << "the settings dialog did not close on 保存";
+    closeByMouse(win, 1);
+    std::string name, gender, age;
+    qm_test::inFolder(game_, [&] {
+        PlayerRecord p;
+        LoadPlayer(p);
+        name.assign(p.name, strnlen(p.name, sizeof p.name));
+        gender.assign(p.gender, strnlen(p.gender, sizeof p.gender));
+        age.assign(p.age, strnlen(p.age, sizeof p.age));
+    });
+    EXPECT_EQ(name, "ab");
+    EXPECT_EQ(gender, "gh");
+    EXPECT_EQ(age, "ef");
 }
 
 TEST_P(GameUse, DoubleSizeAtRunTimeKeepsTheButtonsAnswering) {

@@ -337,6 +337,40 @@ TEST_F(GtkControls, NativesCoverTheirControlsAndFollowMoves) {
     }
 }
 
+// A menu bar given or taken while the window shows moves its client area: the field is
+// still shown on screen where the program has it, below the bar and then without it.
+TEST_F(GtkControls, NativesFollowAMenuBarGivenAndTakenAtRunTime) {
+    HWND h = child("EDIT", WS_BORDER | ES_AUTOHSCROLL, 21, "", 30, 40, 80, 20);
+    ASSERT_TRUE(shown(h));
+    GtkWidget* w = qw_gtk_native_widget(h);
+    auto onScreenWhereTheCoreHasIt = [&] {
+        RECT r;
+        GetWindowRect(h, &r);
+        GdkWindow* gw = gtk_widget_get_window(w);
+        if (!gw || !gtk_widget_get_mapped(w)) return false;
+        int x = 0, y = 0;
+        gdk_window_get_origin(gw, &x, &y);
+        GtkAllocation a;
+        gtk_widget_get_allocation(w, &a);
+        if (gtk_widget_get_has_window(w)) a.x = a.y = 0;
+        return x + a.x == r.left && y + a.y == r.top;
+    };
+    ASSERT_TRUE(pumpUntil(onScreenWhereTheCoreHasIt));
+    POINT before{0, 0};
+    ClientToScreen(parent, &before);
+    HMENU bar = CreateMenu(), file = CreatePopupMenu();
+    AppendMenuA(file, MF_STRING, 100, "&Open");
+    AppendMenuA(bar, MF_POPUP, (UINT_PTR)file, "&File");
+    ASSERT_TRUE(SetMenu(parent, bar));
+    POINT below{0, 0};
+    ClientToScreen(parent, &below);
+    EXPECT_EQ(below.y - before.y, GetSystemMetrics(SM_CYMENU));
+    EXPECT_TRUE(pumpUntil([&] { return qw_gtk_menubar(parent) && onScreenWhereTheCoreHasIt(); })) << "after the menu was given";
+    ASSERT_TRUE(SetMenu(parent, nullptr));
+    EXPECT_TRUE(pumpUntil([&] { return !qw_gtk_menubar(parent) && onScreenWhereTheCoreHasIt(); })) << "after it was taken";
+    DestroyMenu(bar);
+}
+
 TEST_F(GtkControls, DisabledControlsIgnoreClicks) {
     HWND button = child("BUTTON", BS_PUSHBUTTON, 71, "Go", 20, 20, 100, 28);
     HWND box = child("BUTTON", BS_AUTOCHECKBOX, 72, "Box", 20, 70, 100, 24);
@@ -479,6 +513,90 @@ TEST_F(GtkControls, EnterInADialogEntryPressesTheDefaultButtonAndTabMovesOn) {
     INT_PTR result = DialogBoxIndirectParamA(GetModuleHandleA(nullptr), &tpl.t, nullptr, proc, 0);
     EXPECT_EQ(result, 7) << "Enter in the entry did not press the default button";
     EXPECT_TRUE(run.tabbed) << "Tab did not move the focus to the next control";
+}
+
+// Keys typed in one burst after Tab and Shift+Tab land in the control each Tab reached,
+// under the modal loop and under a program's own PeekMessage loop with IsDialogMessage
+// (the loop that lets GTK hand over several keys before the program looks at the first).
+TEST_F(GtkControls, KeysTypedRightAfterTabInADialogReachTheNextEdit) {
+    struct Run {
+        HWND dlg = nullptr, edits[3] = {};
+        bool modal = false, burst = false, ended = false;
+        int ticks = 0;
+        std::string got[3];
+    };
+    static Run* g_run;
+    auto proc = [](HWND dlg, UINT msg, WPARAM, LPARAM) -> INT_PTR {
+        Run& r = *g_run;
+        if (msg == WM_INITDIALOG) {
+            r.dlg = dlg;
+            for (int i = 0; i < 3; i++)
+                r.edits[i] = CreateWindowExA(0, "EDIT", i == 1 ? "old" : "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP |
+                                             ES_AUTOHSCROLL, 10, 10 + 34 * i, 120, 24, dlg, (HMENU)(INT_PTR)(100 + i), nullptr, nullptr);
+            SetFocus(r.edits[0]);
+            SetTimer(dlg, 1, 30, nullptr);
+            return FALSE;
+        }
+        if (msg == WM_TIMER) {
+            r.ticks++;
+            GtkWidget* first = qw_gtk_native_widget(r.edits[0]);
+            if (r.ticks == 4) {
+                POINT p = centre(r.edits[0]);
+                click(p.x, p.y);
+            }
+            if (!r.burst && r.ticks >= 8 && first && gtk_widget_has_focus(first)) {
+                r.burst = true;
+                // Each field entered by Tab has its text selected: typing replaces it.
+                const struct { KeySym sym; bool shift; } burst[] = {
+                    {XK_a, false}, {XK_b, false}, {XK_Tab, false}, {XK_c, false}, {XK_d, false}, {XK_Tab, false},
+                    {XK_e, false}, {XK_f, false}, {XK_Tab, true}, {XK_g, false}, {XK_h, false}};
+                for (const auto& k : burst) key(k.sym, k.shift);
+            }
+            bool typed = text(r.edits[0]) == "ab" && text(r.edits[1]) == "gh" && text(r.edits[2]) == "ef";
+            if ((r.burst && typed) || r.ticks > 150) {
+                for (int i = 0; i < 3; i++) r.got[i] = text(r.edits[i]);
+                KillTimer(dlg, 1);
+                r.ended = true;
+                if (r.modal) EndDialog(dlg, 1);
+            }
+            return TRUE;
+        }
+        return FALSE;
+    };
+    struct {
+        DLGTEMPLATE t;
+        WORD menu, cls, title;
+    } tpl{};
+    tpl.t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE;
+    tpl.t.x = 40;
+    tpl.t.y = 40;
+    tpl.t.cx = 140;
+    tpl.t.cy = 90;
+    for (bool modal : {true, false}) {
+        SCOPED_TRACE(modal ? "modal loop" : "PeekMessage loop");
+        Run run;
+        run.modal = modal;
+        g_run = &run;
+        if (modal) {
+            DialogBoxIndirectParamA(GetModuleHandleA(nullptr), &tpl.t, nullptr, proc, 0);
+        } else {
+            HWND dlg = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), &tpl.t, nullptr, proc, 0);
+            ASSERT_TRUE(dlg);
+            while (!run.ended) {
+                MSG m;
+                while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+                    if (!IsDialogMessageA(dlg, &m)) {
+                        TranslateMessage(&m);
+                        DispatchMessageA(&m);
+                    }
+                if (!run.ended) qw_gtk_driver()->waitForInput(5);
+            }
+            DestroyWindow(dlg);
+        }
+        EXPECT_EQ(run.got[0], "ab");
+        EXPECT_EQ(run.got[1], "gh");
+        EXPECT_EQ(run.got[2], "ef");
+    }
 }
 
 TEST_F(GtkControls, TrayShowsTheProgramsIconPixels) {

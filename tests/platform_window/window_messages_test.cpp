@@ -344,3 +344,93 @@ TEST_F(WindowTest, TheIconShownIsTheWindowsOwnElseItsClasss) {
     }
     UnregisterClassA("QW_TEST_ICON", nullptr);
 }
+
+namespace {
+// The driver's view of a window's placement: the last windowMoved it was given.
+struct Placement {
+    HWND hwnd = nullptr;
+    RECT window{}, client{};
+    int calls = 0;
+};
+Placement g_placed;
+const QwDriver* g_realDriver = nullptr;
+void recordMoved(HWND h, const RECT* wr, const RECT* cr) {
+    g_placed.hwnd = h;
+    g_placed.window = *wr;
+    g_placed.client = *cr;
+    g_placed.calls++;
+    if (g_realDriver->windowMoved) g_realDriver->windowMoved(h, wr, cr);
+}
+}  // namespace
+
+TEST_F(WindowTest, SetMenuRecomputesTheClientAreaForProgramAndDriver) {
+    const int cap = GetSystemMetrics(SM_CYCAPTION), bar = GetSystemMetrics(SM_CYMENU);
+    HWND h = CreateWindowExA(0, "QW_TEST", "t", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_BORDER | WS_VISIBLE, 40, 30,
+                             300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(h);
+    HMENU menu = CreateMenu(), other = CreateMenu();
+    AppendMenuA(menu, MF_STRING, 1, "File");
+    AppendMenuA(other, MF_STRING, 2, "Edit");
+    g_realDriver = qw_driver();
+    QwDriver spy = *g_realDriver;
+    spy.windowMoved = recordMoved;
+    qw_set_driver(&spy);
+    struct Restore {
+        ~Restore() { qw_set_driver(g_realDriver); }
+    } restore;
+    const int frame = 3, clientW = 300 - 2 * frame, plainH = 200 - 2 * frame - cap;
+    struct Step {
+        const char* what;
+        HMENU menu;
+        bool changes;  // the client area moves and changes size
+        int clientTop, clientH;  // in window coordinates, after the call
+    } steps[] = {
+        {"menu given", menu, true, frame + cap + bar, plainH - bar},
+        {"the same menu again", menu, false, frame + cap + bar, plainH - bar},
+        {"another menu", other, false, frame + cap + bar, plainH - bar},
+        {"menu taken away", nullptr, true, frame + cap, plainH},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        recorded().clear();
+        g_placed = Placement{};
+        ASSERT_TRUE(SetMenu(h, s.menu));
+        RECT wr, cr;
+        GetWindowRect(h, &wr);
+        GetClientRect(h, &cr);
+        POINT o{0, 0};
+        ClientToScreen(h, &o);
+        EXPECT_EQ(wr.right - wr.left, 300);  // the window itself keeps its place and size
+        EXPECT_EQ(wr.bottom - wr.top, 200);
+        EXPECT_EQ(o.y - wr.top, s.clientTop);
+        EXPECT_EQ(cr.right, clientW);
+        EXPECT_EQ(cr.bottom, s.clientH);
+        if (!s.changes) {
+            EXPECT_EQ(countOf(h, WM_SIZE), 0);
+            EXPECT_EQ(countOf(h, WM_MOVE), 0);
+            EXPECT_EQ(g_placed.calls, 0);
+            continue;
+        }
+        EXPECT_TRUE(inOrder(messagesOf(h), {WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_SIZE}));
+        ASSERT_EQ(countOf(h, WM_SIZE), 1);
+        ASSERT_EQ(countOf(h, WM_MOVE), 1);
+        for (auto& m : recorded()) {
+            if (m.hwnd == h && m.msg == WM_SIZE) {
+                EXPECT_EQ(LOWORD(m.lp), clientW);
+                EXPECT_EQ(HIWORD(m.lp), s.clientH);
+            }
+            if (m.hwnd == h && m.msg == WM_MOVE) {
+                EXPECT_EQ((SHORT)HIWORD(m.lp), 30 + s.clientTop);
+            }
+        }
+        // The driver learns the new client area from the core, as from any placement.
+        EXPECT_EQ(g_placed.calls, 1);
+        EXPECT_EQ(g_placed.hwnd, h);
+        EXPECT_EQ(g_placed.client.top, 30 + s.clientTop);
+        EXPECT_EQ(g_placed.client.bottom - g_placed.client.top, s.clientH);
+        EXPECT_TRUE(EqualRect(&g_placed.window, &wr));
+    }
+    DestroyWindow(h);
+    DestroyMenu(menu);
+    DestroyMenu(other);
+}

@@ -312,6 +312,14 @@ public:
     // A key by keysym, with Shift when the keysym sits on the shifted level, and with the
     // modifier keysyms given held around it. Keysyms without a key get a spare keycode.
     void key(KeySym sym, const std::vector<KeySym>& modifiers = {}) {
+        press(sym, modifiers);
+        pause(0.02);
+    }
+    // Keys sent in one burst, as a fast typist's: nothing waits between them.
+    void keysAtOnce(const std::vector<std::pair<KeySym, std::vector<KeySym>>>& strokes) {
+        for (const auto& [sym, mods] : strokes) press(sym, mods);
+    }
+    void press(KeySym sym, const std::vector<KeySym>& modifiers) {
         bool shift = false;
         KeyCode code = keyFor(sym, shift);
         if (!code) return;
@@ -324,7 +332,6 @@ public:
         XTestFakeKeyEvent(x_, code, False, CurrentTime);
         for (auto it = held.rbegin(); it != held.rend(); ++it) XTestFakeKeyEvent(x_, *it, False, CurrentTime);
         XSync(x_, False);
-        pause(0.02);
     }
     // UTF-8 text, one key per character (characters outside the keyboard map arrive as
     // their Unicode keysyms, as an input method's commit of single characters would).

@@ -171,7 +171,14 @@ LRESULT WINAPI DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             return (LRESULT)w->text.size();
         case WM_WINDOWPOSCHANGED: {
             auto* pos = (WINDOWPOS*)lp;
-            if (pos) sendMoveSize(w, pos->flags);
+            if (!pos) return 0;
+            UINT f = pos->flags;
+            if (f & SWP_FRAMECHANGED) {
+                // A new frame (a menu bar given or taken) moves the client area within it.
+                if (!(f & kSwpNoClientSize)) f &= ~SWP_NOSIZE;
+                if (!(f & kSwpNoClientMove)) f &= ~SWP_NOMOVE;
+            }
+            sendMoveSize(w, f);
             return 0;
         }
         case WM_QUERYENDSESSION:

@@ -99,7 +99,11 @@ POINT windowOriginInSurface(const Window* w);  // window rect origin inside its 
 bool reallyVisible(const Window* w);  // itself and every ancestor visible, not minimized
 
 // Placement (SetWindowPos without argument checks) and its WM_SIZE/WM_MOVE.
-BOOL setPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags);
+// setPos marks in the WINDOWPOS of WM_WINDOWPOSCHANGED that the client area kept its size
+// (its place) though the frame changed: DefWindowProcA sends WM_SIZE (WM_MOVE) when the
+// window or only its client area (a menu bar given or taken) changed.
+constexpr UINT kSwpNoClientSize = 0x0800, kSwpNoClientMove = 0x1000;
+BOOL setPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags, const RECT* clientBefore = nullptr);
 void sendMoveSize(Window* w, UINT swpFlags);
 void minimize(HWND h, bool activateNext);
 void restore(HWND h, bool activateIt);

@@ -442,8 +442,9 @@ void focusLost(Window* subtree) {
 
 // ---- placement ----
 
-// SetWindowPos without argument checks; used by every placement path.
-BOOL setPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
+// SetWindowPos without argument checks; used by every placement path. clientBefore: the
+// client area (window coordinates) before a change of the frame the caller already made.
+BOOL setPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags, const RECT* clientBefore) {
     Window* w = get(h);
     if (!w) return FALSE;
     WINDOWPOS wp{h, after, x, y, clampSize(cx), clampSize(cy), flags};
@@ -470,7 +471,15 @@ BOOL setPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
     bool moved = !(wp.flags & SWP_NOMOVE), sized = !(wp.flags & SWP_NOSIZE);
     bool showing = (wp.flags & SWP_SHOWWINDOW) != 0, hiding = (wp.flags & SWP_HIDEWINDOW) != 0;
     RECT oldScreen = windowOnScreen(w);
+    RECT oldClient = clientBefore ? *clientBefore : ncLayout(w).client;
     if (moved || sized) w->rect = RECT{wp.x, wp.y, wp.x + wp.cx, wp.y + wp.cy};
+    // The frame is recomputed from the style and the menu as they are now.
+    RECT newClient = ncLayout(w).client;
+    bool clientSized = newClient.right - newClient.left != oldClient.right - oldClient.left ||
+                       newClient.bottom - newClient.top != oldClient.bottom - oldClient.top;
+    bool clientMoved = newClient.left != oldClient.left || newClient.top != oldClient.top;
+    if (!clientSized) wp.flags |= kSwpNoClientSize;
+    if (!clientMoved && !moved) wp.flags |= kSwpNoClientMove;
     if (!(wp.flags & SWP_NOZORDER)) {
         HWND a = wp.hwndInsertAfter;
         if (!w->isChild() && a == HWND_TOPMOST) {
@@ -516,7 +525,7 @@ BOOL setPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
     send(w, WM_WINDOWPOSCHANGED, 0, (LPARAM)&wp);
     if (!(w = get(h))) return TRUE;
     if (showing || hiding) notifyShown(w, w->visible());
-    if (moved || sized) notifyPlacement(w, moved, sized);
+    if (moved || sized || clientMoved || clientSized) notifyPlacement(w, moved || clientMoved, sized || clientSized);
     return TRUE;
 }
 
@@ -1233,10 +1242,11 @@ BOOL WINAPI SetMenu(HWND h, HMENU menu) {
     Window* w = getOrFail(h);
     if (!w || w->isChild()) return FALSE;
     if (w->menu == menu) return TRUE;
+    RECT before = ncLayout(w).client;
     w->menu = menu;
-    // The client area shrinks or grows by the menu bar.
-    if (w->visible()) invalidateAll(w);
-    sendMoveSize(w, SWP_NOMOVE);
+    // The client area shrinks or grows by the menu bar: a new frame, placed as any other
+    // (WM_WINDOWPOSCHANGED, WM_SIZE and WM_MOVE of the client, the driver told).
+    setPos(h, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE, &before);
     if ((w = get(h))) notifyChild(w, QW_CHILD_MENU);
     return TRUE;
 }

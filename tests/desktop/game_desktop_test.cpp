@@ -18,7 +18,7 @@
 #include "qm_settings.h"
 #include "qm_skin_layout.h"
 
-#include "qm_desktop.h"  // last: Xlib
+#include "qm_desktop_case.h"  // last: Xlib
 
 namespace fs = std::filesystem;
 
@@ -41,33 +41,18 @@ constexpr DluRect kAgreementText{7, 7, 302, 270}, kAgreeBox{7, 283, 302, 10}, kA
 
 enum class SessionEnd;
 
-class GameDesktop : public ::testing::TestWithParam<bool> {
+class GameDesktop : public qm_test::DesktopCase<::testing::TestWithParam<bool>> {
 protected:
     void SetUp() override {
         ASSERT_FALSE(gGameDir.empty()) << "pass --game-dir=";
-        std::random_device rd;
-        work_ = fs::temp_directory_path() / ("qm_desktop_" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(work_);
-        std::string why;
-        if (!desk_.start(work_ / "x", GetParam(), why)) {
-            if (why.find("Xvfb") != std::string::npos) GTEST_SKIP() << why;
-            FAIL() << why;
-        }
+        startDesktop("qm_desktop_", GetParam());
+        if (IsSkipped() || HasFatalFailure()) return;
         game_ = work_ / "game";
         ASSERT_TRUE(qm_test::readSkin(fs::path(gGameDir) / "Skin" / "Default", skin_));
     }
     void TearDown() override {
-        if (HasFailure() && desk_.display()) std::cerr << "screen: " << desk_.saveScreen(testName()) << "\n" << log();
-        desk_.stopAll();
+        stopDesktop(log());
         if (groundHandle_ >= 0) ReleaseImage(groundHandle_);
-        std::error_code ec;
-        fs::remove_all(work_, ec);
-    }
-    std::string testName() const {
-        std::string n = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : n)
-            if (c == '/') c = '_';
-        return n;
     }
 
     // A first start: no card at all.
@@ -175,8 +160,7 @@ protected:
         ASSERT_TRUE(desk_.start(work_ / "x", GetParam(), why)) << why;
     }
 
-    fs::path work_, game_;
-    qm_test::Desktop desk_;
+    fs::path game_;
     qm_test::Skin skin_;
     pid_t pid_ = 0;
     int groundHandle_ = -1;

@@ -15,7 +15,7 @@
 
 #include "qm_game_run.h"
 
-#include "qm_desktop.h"  // last: Xlib
+#include "qm_desktop_case.h"  // last: Xlib
 
 namespace fs = std::filesystem;
 
@@ -114,18 +114,12 @@ int strayPixels(const Layout& layout, const std::vector<uint8_t>& drawn, const q
     return stray;
 }
 
-class ScenewickUse : public ::testing::TestWithParam<bool> {
+class ScenewickUse : public qm_test::DesktopCase<::testing::TestWithParam<bool>> {
 protected:
     void SetUp() override {
         ASSERT_FALSE(gGameDir.empty()) << "pass --game-dir=";
-        std::random_device rd;
-        work_ = fs::temp_directory_path() / ("qm_sw_" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(work_);
-        std::string why;
-        if (!desk_.start(work_ / "x", GetParam(), why)) {
-            if (why.find("Xvfb") != std::string::npos) GTEST_SKIP() << why;
-            FAIL() << why;
-        }
+        startDesktop("qm_sw_", GetParam());
+        if (IsSkipped() || HasFatalFailure()) return;
         game_ = work_ / "game";
         fs::copy(gGameDir, game_, fs::copy_options::recursive);
         fs::remove(game_ / "Misc" / "0.qmc");
@@ -133,18 +127,8 @@ protected:
         fs::create_directories(game_ / "Misc");
     }
     void TearDown() override {
-        if (HasFailure() && desk_.display())
-            std::cerr << "screen: " << desk_.saveScreen(name()) << "\n" << qm_test::readText(work_ / "sw.log");
         for (pid_t p : others_) kill(p, SIGKILL);
-        desk_.stopAll();
-        std::error_code ec;
-        fs::remove_all(work_, ec);
-    }
-    std::string name() const {
-        std::string n = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : n)
-            if (c == '/') c = '_';
-        return n;
+        stopDesktop(qm_test::readText(work_ / "sw.log"));
     }
 
     // The main window on screen and where its client area starts (below the menu bar), found
@@ -240,8 +224,7 @@ protected:
         return false;
     }
 
-    fs::path work_, game_;
-    qm_test::Desktop desk_;
+    fs::path game_;
     Layout layout_;
     uint32_t face_ = 0;
     pid_t pid_ = 0;

@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "qm_desktop.h"
+#include "qm_desktop_case.h"
 
 // Last: Xlib's macros clash with what comes before.
 #include <X11/keysym.h>
@@ -39,29 +39,19 @@ std::string ReadAll(const fs::path& p) {
 // The main window's size: the editor's layout widened by the label column.
 constexpr int kMainWidth = 815, kMainHeight = 501;
 
-class ScenewickDesktop : public ::testing::Test {
+class ScenewickDesktop : public qm_test::DesktopCase<::testing::Test> {
 protected:
     void SetUp() override {
         ASSERT_FALSE(gGameDir.empty()) << "pass --game-dir=";
-        std::random_device rd;
-        work_ = fs::temp_directory_path() / ("qm_scenewick_desktop_" + std::to_string(rd()) + std::to_string(rd()));
+        startDesktop("qm_scenewick_desktop_", true);
+        if (IsSkipped() || HasFatalFailure()) return;
         // The tool's folders, empty: a writer's first project.
         for (const char* f : {"Data/Game/Books", "Data/Game/Ground", "Data/Game/Role", "Config"})
             fs::create_directories(work_ / "game" / f);
-        std::string why;
-        if (!desk_.start(work_ / "x", true, why)) {
-            if (why.find("Xvfb") != std::string::npos) GTEST_SKIP() << why;
-            FAIL() << why;
-        }
     }
     void TearDown() override {
-        if (HasFailure() && desk_.display())
-            std::cerr << "screen: " << desk_.saveScreen("scenewick_" + name()) << "\n" << ReadAll(work_ / "tool.log");
-        desk_.stopAll();
-        std::error_code ec;
-        fs::remove_all(work_, ec);
+        stopDesktop(ReadAll(work_ / "tool.log"));
     }
-    std::string name() const { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
 
     // Starts the tool and waits for its main window.
     void launch() {
@@ -110,8 +100,7 @@ protected:
                                    prompt, 15);
     }
 
-    fs::path work_;
-    qm_test::Desktop desk_;
+
     pid_t pid_ = 0;
     XWin main_;
     int clientTop_ = -1;

@@ -16,7 +16,7 @@
 #include "qm_player.h"
 #include "qm_skin_layout.h"
 
-#include "qm_desktop.h"  // last: Xlib
+#include "qm_desktop_case.h"  // last: Xlib
 
 namespace fs = std::filesystem;
 
@@ -35,35 +35,20 @@ struct DluRect {
 };
 constexpr DluRect kNameField{56, 32, 116, 12}, kAgeField{56, 64, 116, 12}, kSave{132, 218, 50, 14};
 
-class GameUse : public ::testing::TestWithParam<bool> {
+class GameUse : public qm_test::DesktopCase<::testing::TestWithParam<bool>> {
 protected:
     void SetUp() override {
         ASSERT_FALSE(gGameDir.empty()) << "pass --game-dir=";
-        std::random_device rd;
-        work_ = fs::temp_directory_path() / ("qm_use_" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(work_);
-        std::string why;
-        if (!desk_.start(work_ / "x", GetParam(), why)) {
-            if (why.find("Xvfb") != std::string::npos) GTEST_SKIP() << why;
-            FAIL() << why;
-        }
+        startDesktop("qm_use_", GetParam());
+        if (IsSkipped() || HasFatalFailure()) return;
         game_ = work_ / "game";
+        std::string why;
         ASSERT_TRUE(qm_test::prepareAcceptedGame(gGameDir, game_, why)) << why;
         ASSERT_TRUE(qm_test::readSkin(game_ / "Skin" / "Default", skin_));
         ASSERT_TRUE(skin_.button("Maxisize") && skin_.button("Map") && skin_.button("Calendar") && skin_.button("System"));
     }
     void TearDown() override {
-        if (HasFailure() && desk_.display())
-            std::cerr << "screen: " << desk_.saveScreen(name()) << "\n" << qm_test::readText(work_ / "game.log");
-        desk_.stopAll();
-        std::error_code ec;
-        fs::remove_all(work_, ec);
-    }
-    std::string name() const {
-        std::string n = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : n)
-            if (c == '/') c = '_';
-        return n;
+        stopDesktop(qm_test::readText(work_ / "game.log"));
     }
     void launch() { pid_ = desk_.launch({(game_ / "Quintalis").string()}, game_, work_ / "game.log"); }
 
@@ -102,8 +87,7 @@ protected:
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
 
-    fs::path work_, game_;
-    qm_test::Desktop desk_;
+    fs::path game_;
     qm_test::Skin skin_;
     pid_t pid_ = 0;
 };

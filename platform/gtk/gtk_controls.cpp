@@ -203,7 +203,11 @@ void loadCss() {
         "checkbutton.qw-native check { min-width: 12px; min-height: 12px; margin: 0 4px 0 0; }\n"
         "scale.qw-native { padding: 0; }\n"
         // The rule above would shrink the drop-down arrow to nothing.
-        "combobox.qw-native arrow { min-width: 12px; min-height: 12px; }\n";
+        "combobox.qw-native arrow { min-width: 12px; min-height: 12px; }\n"
+        // ... and a scroll bar's slider too.
+        ".qw-native scrollbar slider { min-width: 8px; min-height: 8px; }\n"
+        ".qw-native scrollbar.vertical slider { min-height: 20px; }\n"
+        ".qw-native scrollbar.horizontal slider { min-width: 20px; }\n";
     for (int px : g_fontSizes) css += ".qw-font-" + std::to_string(px) + " { font-size: " + std::to_string(px) + "px; }\n";
     gtk_css_provider_load_from_data(g_css, css.c_str(), -1, nullptr);
 }
@@ -777,14 +781,21 @@ void build(Native* n) {
             gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(n->widget), (s & ES_AUTOHSCROLL) ? GTK_WRAP_NONE : GTK_WRAP_WORD_CHAR);
             gtk_text_view_set_left_margin(GTK_TEXT_VIEW(n->widget), 2);
             gtk_text_view_set_right_margin(GTK_TEXT_VIEW(n->widget), 2);
+            // The view scrolls inside the control's rectangle: a bare view would ask for the
+            // height of all its text and the fixed layer would give it that, drawing the text
+            // over whatever lies below the control.
             n->outer = gtk_scrolled_window_new(nullptr, nullptr);
-            // Without scroll bar styles the text still scrolls with the caret, as Windows does.
-            gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(n->outer),
-                                           (s & WS_HSCROLL) ? GTK_POLICY_AUTOMATIC : GTK_POLICY_EXTERNAL,
-                                           (s & WS_VSCROLL) ? GTK_POLICY_AUTOMATIC : GTK_POLICY_EXTERNAL);
+            GtkScrolledWindow* sw = GTK_SCROLLED_WINDOW(n->outer);
+            // A scroll bar style shows a bar that takes its room, as on Windows; without one the
+            // text still scrolls with the caret, and the size never follows the text.
+            gtk_scrolled_window_set_policy(sw, (s & WS_HSCROLL) ? GTK_POLICY_ALWAYS : GTK_POLICY_EXTERNAL,
+                                           (s & WS_VSCROLL) ? GTK_POLICY_ALWAYS : GTK_POLICY_EXTERNAL);
+            gtk_scrolled_window_set_overlay_scrolling(sw, FALSE);
+            gtk_scrolled_window_set_propagate_natural_width(sw, FALSE);
+            gtk_scrolled_window_set_propagate_natural_height(sw, FALSE);
             bool framed = (s & WS_BORDER) || (GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
-            gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(n->outer), framed ? GTK_SHADOW_IN : GTK_SHADOW_NONE);
-            gtk_widget_destroy(n->outer); n->outer = n->widget;
+            gtk_scrolled_window_set_shadow_type(sw, framed ? GTK_SHADOW_IN : GTK_SHADOW_NONE);
+            gtk_container_add(GTK_CONTAINER(n->outer), n->widget);
             connect(n, n->buffer, "changed", G_CALLBACK(onBufferChanged));
             connect(n, n->buffer, "mark-set", G_CALLBACK(onMarkSet));
             break;

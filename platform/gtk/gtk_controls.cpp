@@ -945,10 +945,24 @@ void childChanged(HWND child, QwChildChange change) {
     }
 }
 
+bool within(GtkWidget* window, GtkWidget* widget, double wx, double wy) {
+    int x = 0, y = 0;
+    if (!widget || !gtk_widget_get_visible(widget) || !gtk_widget_translate_coordinates(window, widget, (int)wx, (int)wy, &x, &y))
+        return false;
+    return x >= 0 && y >= 0 && x < gtk_widget_get_allocated_width(widget) && y < gtk_widget_get_allocated_height(widget);
+}
+
 bool pressOnNative(Win* w, GdkEventButton* e) {
     if (e->type != GDK_BUTTON_PRESS || e->button != 1) return false;
     for (auto& [h, n] : w->natives) {
         if (n->kind != Kind::Text || !gtk_widget_get_visible(n->outer) || !gtk_widget_is_sensitive(n->widget)) continue;
+        GtkScrolledWindow* sw = GTK_SCROLLED_WINDOW(n->outer);
+        for (GtkWidget* bar : {gtk_scrolled_window_get_vscrollbar(sw), gtk_scrolled_window_get_hscrollbar(sw)}) {
+            // The bar takes the press; its own grab brings it the moves and the release.
+            if (!within(w->window, bar, e->x, e->y)) continue;
+            gtk_widget_event(bar, (GdkEvent*)e);
+            return true;
+        }
         int x = 0, y = 0;
         if (!gtk_widget_translate_coordinates(w->window, n->widget, (int)e->x, (int)e->y, &x, &y)) continue;
         if (x < 0 || y < 0 || x >= gtk_widget_get_allocated_width(n->widget) || y >= gtk_widget_get_allocated_height(n->widget))

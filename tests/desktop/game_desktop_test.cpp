@@ -288,14 +288,21 @@ TEST_P(GameDesktop, AgreementTextStaysInsideItsBoxAndScrolls) {
     };
     checkBare(first, "opened");
 
-    // The wheel scrolls the text inside its box; the scroll bar at its right moves with it.
+    // A click low in the scroll bar at the box's right scrolls the text inside its box, and
+    // so does the wheel; the bar moves with the text.
     RECT bar{text.right - 14, text.top, text.right, text.bottom};
-    desk_.move((text.left + text.right) / 2, (text.top + text.bottom) / 2);
-    for (int i = 0; i < 60; ++i) desk_.button(true, 5), desk_.button(false, 5);
+    const int textW = text.right - text.left - 20, textH = text.bottom - text.top;
+    desk_.click(text.right - 4, text.bottom - 12);
     ASSERT_TRUE(desk_.waitWhileRunning(pid_, [&] {
-        return desk_.grab().differing(first, text.left, text.top, text.right - text.left, text.bottom - text.top, 24) >
-               area / 50;
+        return desk_.grab().differing(first, text.left, text.top, textW, textH, 24) > area / 50;
+    }, 10)) << "a click on the scroll bar did not scroll the text";
+    qm_test::Screen paged = settled(text);
+    desk_.move((text.left + text.right) / 2, (text.top + text.bottom) / 2);
+    desk_.button(true, 4), desk_.button(false, 4);
+    ASSERT_TRUE(desk_.waitWhileRunning(pid_, [&] {
+        return desk_.grab().differing(paged, text.left, text.top, textW, textH, 24) > area / 50;
     }, 10)) << "the wheel did not scroll the text";
+    for (int i = 0; i < 60; ++i) desk_.button(true, 5), desk_.button(false, 5);
     qm_test::Screen scrolled = settled(text);
     EXPECT_GT(scrolled.differing(first, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top, 24), 0)
         << "no scroll bar moved with the text";

@@ -205,6 +205,32 @@ TEST_F(GtkControls, LongMultiLineTextKeepsTheControlsRectangle) {
         EXPECT_EQ(bar && gtk_widget_get_visible(bar) && gtk_widget_get_allocated_width(bar) > 1, c.bar);
         // Still at its top.
         EXPECT_EQ(gtk_adjustment_get_value(v), 0);
+        if (c.bar) {
+            // A person drags the bar's slider down: the text follows until the release.
+            int sliderStart = 0, sliderEnd = 0;
+            gtk_range_get_slider_range(GTK_RANGE(bar), &sliderStart, &sliderEnd);
+            RECT r;
+            GetWindowRect(edit, &r);
+            int x = r.right - 2 - gtk_widget_get_allocated_width(bar) / 2, y = r.top + 1 + (sliderStart + sliderEnd) / 2;
+            XTestFakeMotionEvent(g_x, -1, x, y, CurrentTime);
+            XTestFakeButtonEvent(g_x, 1, True, CurrentTime);
+            XSync(g_x, False);
+            pumpFor(50);
+            for (int i = 1; i <= 4; i++) {
+                XTestFakeMotionEvent(g_x, -1, x, y + 5 * i, CurrentTime);
+                XSync(g_x, False);
+                pumpFor(15);
+            }
+            XTestFakeButtonEvent(g_x, 1, False, CurrentTime);
+            XSync(g_x, False);
+            ASSERT_TRUE(pumpUntil([&] { return gtk_adjustment_get_value(v) > 0; })) << "the drag did not scroll";
+            pumpFor(50);
+            double dropped = gtk_adjustment_get_value(v);
+            XTestFakeMotionEvent(g_x, -1, x, y + 40, CurrentTime);
+            XSync(g_x, False);
+            pumpFor(100);
+            EXPECT_EQ(gtk_adjustment_get_value(v), dropped) << "the slider still follows after the release";
+        }
         DestroyWindow(edit);
     }
 }

@@ -778,7 +778,9 @@ void build(Native* n) {
             n->edit = h;
             n->widget = gtk_text_view_new();
             n->buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(n->widget));
-            gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(n->widget), (s & ES_AUTOHSCROLL) ? GTK_WRAP_NONE : GTK_WRAP_WORD_CHAR);
+            // Lines wrap at the control's width unless it scrolls sideways.
+            gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(n->widget),
+                                        (s & (ES_AUTOHSCROLL | WS_HSCROLL)) ? GTK_WRAP_NONE : GTK_WRAP_WORD_CHAR);
             gtk_text_view_set_left_margin(GTK_TEXT_VIEW(n->widget), 2);
             gtk_text_view_set_right_margin(GTK_TEXT_VIEW(n->widget), 2);
             // The view scrolls inside the control's rectangle: a bare view would ask for the

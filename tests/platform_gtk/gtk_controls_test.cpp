@@ -175,11 +175,14 @@ TEST_F(GtkControls, LongMultiLineTextKeepsTheControlsRectangle) {
     struct Case {
         DWORD style;
         bool bar;
+        bool sideways;  // long lines stay whole, the view scrolls sideways
     } cases[] = {
-        {WS_VSCROLL | ES_READONLY | ES_AUTOVSCROLL, true},
-        {ES_AUTOVSCROLL, false},
+        {WS_VSCROLL | ES_READONLY | ES_AUTOVSCROLL, true, false},
+        {ES_AUTOVSCROLL, false, false},
+        {WS_VSCROLL | WS_HSCROLL, true, true},
     };
-    std::string lines;
+    std::string lines(400, 'm');
+    lines += "\r\n";
     for (int i = 0; i < 60; i++) lines += "a longer line of text number " + std::to_string(i) + "\r\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style);
@@ -203,6 +206,11 @@ TEST_F(GtkControls, LongMultiLineTextKeepsTheControlsRectangle) {
         EXPECT_LE(gtk_widget_get_allocated_height(view), 90);
         GtkWidget* bar = gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(box));
         EXPECT_EQ(bar && gtk_widget_get_visible(bar) && gtk_widget_get_allocated_width(bar) > 1, c.bar);
+        GtkAdjustment* hz = gtk_scrollable_get_hadjustment(GTK_SCROLLABLE(view));
+        EXPECT_EQ(gtk_adjustment_get_upper(hz) > gtk_adjustment_get_page_size(hz) + 1, c.sideways)
+            << gtk_adjustment_get_upper(hz) << " / " << gtk_adjustment_get_page_size(hz);
+        GtkWidget* hbar = gtk_scrolled_window_get_hscrollbar(GTK_SCROLLED_WINDOW(box));
+        EXPECT_EQ(hbar && gtk_widget_get_visible(hbar) && gtk_widget_get_allocated_height(hbar) > 1, c.sideways);
         // Still at its top.
         EXPECT_EQ(gtk_adjustment_get_value(v), 0);
         if (c.bar) {

@@ -203,7 +203,11 @@ void loadCss() {
         "checkbutton.qw-native check { min-width: 12px; min-height: 12px; margin: 0 4px 0 0; }\n"
         "scale.qw-native { padding: 0; }\n"
         // The rule above would shrink the drop-down arrow to nothing.
-        "combobox.qw-native arrow { min-width: 12px; min-height: 12px; }\n";
+        "combobox.qw-native arrow { min-width: 12px; min-height: 12px; }\n"
+        // ... and a scroll bar's slider too.
+        ".qw-native scrollbar slider { min-width: 8px; min-height: 8px; }\n"
+        ".qw-native scrollbar.vertical slider { min-height: 20px; }\n"
+        ".qw-native scrollbar.horizontal slider { min-width: 20px; }\n";
     for (int px : g_fontSizes) css += ".qw-font-" + std::to_string(px) + " { font-size: " + std::to_string(px) + "px; }\n";
     gtk_css_provider_load_from_data(g_css, css.c_str(), -1, nullptr);
 }
@@ -791,17 +795,26 @@ void build(Native* n) {
             n->edit = h;
             n->widget = gtk_text_view_new();
             n->buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(n->widget));
-            gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(n->widget), (s & ES_AUTOHSCROLL) ? GTK_WRAP_NONE : GTK_WRAP_WORD_CHAR);
+            // Lines wrap at the control's width unless it scrolls sideways.
+            gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(n->widget),
+                                        (s & (ES_AUTOHSCROLL | WS_HSCROLL)) ? GTK_WRAP_NONE : GTK_WRAP_WORD_CHAR);
             gtk_text_view_set_left_margin(GTK_TEXT_VIEW(n->widget), 2);
             gtk_text_view_set_right_margin(GTK_TEXT_VIEW(n->widget), 2);
+            // The view scrolls inside the control's rectangle: a bare view would ask for the
+            // height of all its text and the fixed layer would give it that, drawing the text
+            // over whatever lies below the control.
             n->outer = gtk_scrolled_window_new(nullptr, nullptr);
-            // Without scroll bar styles the text still scrolls with the caret, as Windows does.
-            gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(n->outer),
-                                           (s & WS_HSCROLL) ? GTK_POLICY_AUTOMATIC : GTK_POLICY_EXTERNAL,
-                                           (s & WS_VSCROLL) ? GTK_POLICY_AUTOMATIC : GTK_POLICY_EXTERNAL);
+            GtkScrolledWindow* sw = GTK_SCROLLED_WINDOW(n->outer);
+            // A scroll bar style shows a bar that takes its room, as on Windows; without one the
+            // text still scrolls with the caret, and the size never follows the text.
+            gtk_scrolled_window_set_policy(sw, (s & WS_HSCROLL) ? GTK_POLICY_ALWAYS : GTK_POLICY_EXTERNAL,
+                                           (s & WS_VSCROLL) ? GTK_POLICY_ALWAYS : GTK_POLICY_EXTERNAL);
+            gtk_scrolled_window_set_overlay_scrolling(sw, FALSE);
+            gtk_scrolled_window_set_propagate_natural_width(sw, FALSE);
+            gtk_scrolled_window_set_propagate_natural_height(sw, FALSE);
             bool framed = (s & WS_BORDER) || (GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
-            gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(n->outer), framed ? GTK_SHADOW_IN : GTK_SHADOW_NONE);
-            gtk_widget_destroy(n->outer); n->outer = n->widget;
+            gtk_scrolled_window_set_shadow_type(sw, framed ? GTK_SHADOW_IN : GTK_SHADOW_NONE);
+            gtk_container_add(GTK_CONTAINER(n->outer), n->widget);
             connect(n, n->buffer, "changed", G_CALLBACK(onBufferChanged));
             connect(n, n->buffer, "mark-set", G_CALLBACK(onMarkSet));
             break;
@@ -936,10 +949,24 @@ void childChanged(HWND child, QwChildChange change) {
     }
 }
 
+bool within(GtkWidget* window, GtkWidget* widget, double wx, double wy) {
+    int x = 0, y = 0;
+    if (!widget || !gtk_widget_get_visible(widget) || !gtk_widget_translate_coordinates(window, widget, (int)wx, (int)wy, &x, &y))
+        return false;
+    return x >= 0 && y >= 0 && x < gtk_widget_get_allocated_width(widget) && y < gtk_widget_get_allocated_height(widget);
+}
+
 bool pressOnNative(Win* w, GdkEventButton* e) {
     if (e->type != GDK_BUTTON_PRESS || e->button != 1) return false;
     for (auto& [h, n] : w->natives) {
         if (n->kind != Kind::Text || !gtk_widget_get_visible(n->outer) || !gtk_widget_is_sensitive(n->widget)) continue;
+        GtkScrolledWindow* sw = GTK_SCROLLED_WINDOW(n->outer);
+        for (GtkWidget* bar : {gtk_scrolled_window_get_vscrollbar(sw), gtk_scrolled_window_get_hscrollbar(sw)}) {
+            // The bar takes the press; its own grab brings it the moves and the release.
+            if (!within(w->window, bar, e->x, e->y)) continue;
+            gtk_widget_event(bar, (GdkEvent*)e);
+            return true;
+        }
         int x = 0, y = 0;
         if (!gtk_widget_translate_coordinates(w->window, n->widget, (int)e->x, (int)e->y, &x, &y)) continue;
         if (x < 0 || y < 0 || x >= gtk_widget_get_allocated_width(n->widget) || y >= gtk_widget_get_allocated_height(n->widget))

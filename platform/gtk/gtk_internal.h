@@ -69,7 +69,8 @@ void syncMenu(Win* w, bool itemsChanged = false);
 // Native controls (gtk_controls.cpp).
 void childChanged(HWND child, QwChildChange change);
 // A press the window itself got, over a native that GTK did not give it to (text views
-// under the pass-through layer): handled like a press on it; false when over none.
+// and their scroll bars under the pass-through layer): handled like a press on it; false
+// when over none.
 bool pressOnNative(Win* w, GdkEventButton* e);
 void dropNatives(Win* w);
 // New pixels over mirrored controls: read their state again.

@@ -232,6 +232,68 @@ TEST_P(GameDesktop, AgreementDeclinedByMouseEndsTheGameWithTheAgreementStillPend
     EXPECT_NE(settings().agreementPending, 0);
 }
 
+// The text stays inside its box, however long it is: below the box, around the tick box and
+// the buttons the dialog shows its face; the wheel scrolls the text inside the box, and its
+// scroll bar follows.
+TEST_P(GameDesktop, AgreementTextStaysInsideItsBoxAndScrolls) {
+    freshGame();
+    launch();
+    XWin dlg;
+    ASSERT_TRUE(waitForAgreement(dlg)) << "no agreement dialog";
+    RECT text = rectOf(dlg, kAgreementText, 4);
+    const int area = (text.right - text.left) * (text.bottom - text.top);
+    auto inked = [&](const qm_test::Screen& s) {
+        return area - s.count(s.at(text.left + 2, text.top + 2), text.left, text.top, text.right - text.left,
+                              text.bottom - text.top, 8) > area / 100;
+    };
+    ASSERT_TRUE(desk_.waitWhileRunning(pid_, [&] { return inked(desk_.grab()); }, 15)) << "no agreement text on screen";
+    qm_test::Screen first = settled(text);
+
+    // Where nothing but the dialog's face belongs (dialog units): the gap under the box, the
+    // strip under the tick box left of the buttons, between the buttons, and under them.
+    struct Bare {
+        const char* where;
+        DluRect r;
+    } bare[] = {
+        {"between the box and the tick box", {7, 278, 302, 4}},
+        {"under the tick box, left of the buttons", {7, 295, 190, 22}},
+        {"between the buttons", {251, 300, 7, 12}},
+        {"under the buttons", {200, 314, 109, 5}},
+    };
+    uint32_t face = first.at(dlg.x + 2, dlg.y + dlg.height - 2);
+    auto checkBare = [&](const qm_test::Screen& s, const char* when) {
+        for (const Bare& b : bare) {
+            RECT r = rectOf(dlg, b.r, 1);
+            int w = r.right - r.left, h = r.bottom - r.top;
+            ASSERT_GT(w, 0);
+            ASSERT_GT(h, 0);
+            EXPECT_EQ(s.count(face, r.left, r.top, w, h, 24), w * h) << when << ": something drawn " << b.where;
+        }
+    };
+    checkBare(first, "opened");
+
+    // A click low in the scroll bar at the box's right scrolls the text inside its box, and
+    // so does the wheel; the bar moves with the text.
+    RECT bar{text.right - 14, text.top, text.right, text.bottom};
+    const int textW = text.right - text.left - 20, textH = text.bottom - text.top;
+    desk_.click(text.right - 4, text.bottom - 12);
+    ASSERT_TRUE(desk_.waitWhileRunning(pid_, [&] {
+        return desk_.grab().differing(first, text.left, text.top, textW, textH, 24) > area / 50;
+    }, 10)) << "a click on the scroll bar did not scroll the text";
+    qm_test::Screen paged = settled(text);
+    desk_.move((text.left + text.right) / 2, (text.top + text.bottom) / 2);
+    desk_.button(true, 4), desk_.button(false, 4);
+    ASSERT_TRUE(desk_.waitWhileRunning(pid_, [&] {
+        return desk_.grab().differing(paged, text.left, text.top, textW, textH, 24) > area / 50;
+    }, 10)) << "the wheel did not scroll the text";
+    for (int i = 0; i < 60; ++i) desk_.button(true, 5), desk_.button(false, 5);
+    qm_test::Screen scrolled = settled(text);
+    EXPECT_GT(scrolled.differing(first, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top, 24), 0)
+        << "no scroll bar moved with the text";
+    EXPECT_TRUE(inked(scrolled)) << "the text's end shows no text";
+    checkBare(scrolled, "scrolled to the end");
+}
+
 // ---- the skin window ----
 
 TEST_P(GameDesktop, DragByAnEmptySpotThenCloseWritesTheCardWithThePlace) {

@@ -304,6 +304,42 @@ TEST_P(ScenewickUse, ATwoStepSceneWrittenWithMouseAndKeyboard) {
     EXPECT_TRUE(desk_.waitFor([&] { return otherProgramWindow(); }, 30)) << "the game did not start";
 }
 
+// More lines than the text box holds: it scrolls with the caret inside its rectangle; the
+// first line goes out of sight at its top and nothing is drawn below it.
+TEST_P(ScenewickUse, LongTextScrollsInsideTheTextBox) {
+    Spot client{};
+    int stray = -1;
+    ASSERT_TRUE(mainWindow(win_, client, stray)) << "no Scenewick window";
+    const int left = client.x + 302, top = client.y + 316, width = 278, height = 121;
+    qm_test::Screen before = desk_.grab();
+    const uint32_t paper = before.at(left + width / 2, top + height / 2);
+    // The first text row, where a line of W is mostly ink and a line of i is hardly any.
+    auto firstRowInk = [&](const qm_test::Screen& s) {
+        return 16 * 160 - s.count(paper, left + 6, top + 4, 160, 16, 24);
+    };
+    clickClient(client, kContent);
+    qm_test::pause(0.3);
+    desk_.type("WWWWWWWWWWWWWWWWWWWW");
+    ASSERT_TRUE(desk_.waitWhileRunning(pid_, [&] { return firstRowInk(desk_.grab()) > 16 * 160 / 8; }, 10))
+        << "the first line does not show at the box's top";
+    for (int i = 0; i < 14; ++i) {
+        desk_.key(XK_Return);
+        desk_.type("i");
+    }
+    EXPECT_TRUE(desk_.waitWhileRunning(pid_, [&] { return firstRowInk(desk_.grab()) < 16 * 160 / 40; }, 10))
+        << "the text did not scroll with the caret";
+    qm_test::pause(0.3);
+    qm_test::Screen after = desk_.grab();
+    // The caret's line, at the bottom of the box, shows.
+    EXPECT_LT(after.count(paper, left + 4, top + height / 2, width - 8, height / 2 - 4, 24),
+              (width - 8) * (height / 2 - 4))
+        << "no text in the lower half of the box";
+    const int below = client.y + kClientH - 2 - (top + height + 2);
+    ASSERT_GT(below, 4);
+    EXPECT_EQ(after.differing(before, left, top + height + 2, width, below, 24), 0)
+        << "text drawn below the box";
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktop, ScenewickUse, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "WithWm" : "NoWm"; });
 

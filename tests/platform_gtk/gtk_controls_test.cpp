@@ -169,6 +169,80 @@ TEST_F(GtkControls, MultiLineReadOnlyTextShowsInATextView) {
     EXPECT_TRUE(pumpUntil([&] { return gtk_adjustment_get_upper(v) > gtk_adjustment_get_page_size(v) + 1; }));
 }
 
+// More text than fits: the view keeps the control's rectangle and scrolls inside it, with a
+// scroll bar only where the style asks for one.
+TEST_F(GtkControls, LongMultiLineTextKeepsTheControlsRectangle) {
+    struct Case {
+        DWORD style;
+        bool bar;
+        bool sideways;  // long lines stay whole, the view scrolls sideways
+    } cases[] = {
+        {WS_VSCROLL | ES_READONLY | ES_AUTOVSCROLL, true, false},
+        {ES_AUTOVSCROLL, false, false},
+        {WS_VSCROLL | WS_HSCROLL, true, true},
+    };
+    std::string lines(400, 'm');
+    lines += "\r\n";
+    for (int i = 0; i < 60; i++) lines += "a longer line of text number " + std::to_string(i) + "\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        HWND edit = child("EDIT", WS_BORDER | ES_MULTILINE | c.style, 34, "", 20, 30, 260, 90);
+        SetWindowTextA(edit, lines.c_str());
+        ASSERT_TRUE(shown(edit));
+        GtkWidget* view = qw_gtk_native_widget(edit);
+        ASSERT_TRUE(GTK_IS_TEXT_VIEW(view));
+        GtkAdjustment* v = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view));
+        ASSERT_TRUE(pumpUntil([&] { return gtk_adjustment_get_upper(v) > 3 * gtk_adjustment_get_page_size(v); }))
+            << gtk_adjustment_get_upper(v) << " / " << gtk_adjustment_get_page_size(v);
+        pumpFor(100);
+        GtkWidget* box = gtk_widget_get_parent(view);
+        ASSERT_TRUE(GTK_IS_SCROLLED_WINDOW(box));
+        GtkAllocation a;
+        gtk_widget_get_allocation(box, &a);
+        EXPECT_EQ(a.x, 20);
+        EXPECT_EQ(a.y, 30);
+        EXPECT_EQ(a.width, 260);
+        EXPECT_EQ(a.height, 90);
+        EXPECT_LE(gtk_widget_get_allocated_height(view), 90);
+        GtkWidget* bar = gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(box));
+        EXPECT_EQ(bar && gtk_widget_get_visible(bar) && gtk_widget_get_allocated_width(bar) > 1, c.bar);
+        GtkAdjustment* hz = gtk_scrollable_get_hadjustment(GTK_SCROLLABLE(view));
+        EXPECT_EQ(gtk_adjustment_get_upper(hz) > gtk_adjustment_get_page_size(hz) + 1, c.sideways)
+            << gtk_adjustment_get_upper(hz) << " / " << gtk_adjustment_get_page_size(hz);
+        GtkWidget* hbar = gtk_scrolled_window_get_hscrollbar(GTK_SCROLLED_WINDOW(box));
+        EXPECT_EQ(hbar && gtk_widget_get_visible(hbar) && gtk_widget_get_allocated_height(hbar) > 1, c.sideways);
+        // Still at its top.
+        EXPECT_EQ(gtk_adjustment_get_value(v), 0);
+        if (c.bar) {
+            // A person drags the bar's slider down: the text follows until the release.
+            int sliderStart = 0, sliderEnd = 0;
+            gtk_range_get_slider_range(GTK_RANGE(bar), &sliderStart, &sliderEnd);
+            RECT r;
+            GetWindowRect(edit, &r);
+            int x = r.right - 2 - gtk_widget_get_allocated_width(bar) / 2, y = r.top + 1 + (sliderStart + sliderEnd) / 2;
+            XTestFakeMotionEvent(g_x, -1, x, y, CurrentTime);
+            XTestFakeButtonEvent(g_x, 1, True, CurrentTime);
+            XSync(g_x, False);
+            pumpFor(50);
+            for (int i = 1; i <= 4; i++) {
+                XTestFakeMotionEvent(g_x, -1, x, y + 5 * i, CurrentTime);
+                XSync(g_x, False);
+                pumpFor(15);
+            }
+            XTestFakeButtonEvent(g_x, 1, False, CurrentTime);
+            XSync(g_x, False);
+            ASSERT_TRUE(pumpUntil([&] { return gtk_adjustment_get_value(v) > 0; })) << "the drag did not scroll";
+            pumpFor(50);
+            double dropped = gtk_adjustment_get_value(v);
+            XTestFakeMotionEvent(g_x, -1, x, y + 40, CurrentTime);
+            XSync(g_x, False);
+            pumpFor(100);
+            EXPECT_EQ(gtk_adjustment_get_value(v), dropped) << "the slider still follows after the release";
+        }
+        DestroyWindow(edit);
+    }
+}
+
 TEST_F(GtkControls, ComboSelectionNotifiesAndItsTextComesBack) {
     HWND combo = child("COMBOBOX", CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL, 41, "", 20, 20, 180, 200);
     for (const char* s : {"pear", "apple", "fig"}) SendMessageA(combo, CB_ADDSTRING, 0, (LPARAM)s);

@@ -25,6 +25,7 @@ qw_gcc12_false_positive(assetgen_core desc.cpp restrict)
 qw_gcc12_false_positive(platform_kernel_tests paths_test.cpp restrict)
 qw_gcc12_false_positive(scene_tests scene_test.cpp restrict)
 qw_gcc12_false_positive(shell_tests dialog_test.cpp restrict)
+qw_gcc12_false_positive(authoring_core qs_compiler.cpp restrict)
 # std::vector insert of a braced list or of a range after a sized construction (107852, 106199).
 qw_gcc12_false_positive(assetgen_core sound.cpp stringop-overflow)
 qw_gcc12_false_positive(converter_e2e converter_e2e_test.cpp restrict array-bounds stringop-overflow stringop-overread)

@@ -398,18 +398,27 @@ TEST_F(WineDesktop, ScenewickOpensAProjectAndCompilesItAsScenecDoes) {
     ASSERT_TRUE(menuEntry(3, 0, 2)) << "no Compile menu";  // 编译 > 编译剧本
     ASSERT_TRUE(waitForWindow("scenewick.exe", others, chooser, 20)) << "no save chooser";
     ASSERT_TRUE(activate(chooser)) << "the save chooser takes no keyboard focus";
-    type("Data\\Game\\Books\\scene.book\n");
+    // The compile chooser opens in the books folder.
+    type("scene.book\n");
     fs::path books = game_ / "Data" / "Game" / "Books";
-    // The success message comes once both files are written.
-    XWin message;
     ASSERT_TRUE(waitFor([&] { return fs::exists(books / "scene.book"); }, 20)) << "nothing compiled";
-    ASSERT_TRUE(waitForWindow("scenewick.exe", others, message, 20)) << "no message after the compile";
-    ASSERT_TRUE(waitFor([&] {  // drawn: its text and button on the face
-        std::vector<uint32_t> face = grab(message.x, message.y, message.w, message.h);
-        return !face.empty() && differing(face, std::vector<uint32_t>(face.size(), face[0])) > 100;
-    }, 10)) << "the message box is not drawn";
-    click(message.x + message.w / 2, message.y + message.h - 24);  // its one button, centred at the foot
-    ASSERT_TRUE(waitFor(noOthers, 20)) << "the message stayed";
+    // Once both files are written: the checker's problems (the project names a picture and music the
+    // folder does not hold), then the success message, each closed by its one button.
+    for (const char* what : {"the checker's problems", "the success message"}) {
+        XWin message;
+        ASSERT_TRUE(waitForWindow("scenewick.exe", others, message, 20)) << "no message: " << what;
+        ASSERT_TRUE(waitFor([&] {  // drawn: its text and button on the face
+            std::vector<uint32_t> face = grab(message.x, message.y, message.w, message.h);
+            return !face.empty() && differing(face, std::vector<uint32_t>(face.size(), face[0])) > 100;
+        }, 10)) << "not drawn: " << what;
+        click(message.x + message.w / 2, message.y + message.h - 24);  // centred at the foot
+        ASSERT_TRUE(waitFor([&] {
+            for (const XWin& w : windowsOf("scenewick.exe"))
+                if (w.id == message.id) return false;
+            return true;
+        }, 20)) << "stayed: " << what;
+    }
+    ASSERT_TRUE(waitFor(noOthers, 20)) << "a message stayed";
     EXPECT_EQ(readBytes(books / "scene.idx"), idx);
     EXPECT_EQ(readBytes(books / "scene.book"), book);
 

@@ -461,10 +461,8 @@ TEST_P(GameDesktop, ScenewickShowsItsTitle) {
     EXPECT_NE(main.title, "Scenewick") << "the program's name instead of its caption";
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktop, GameDesktop, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "WithWm" : "NoWm"; });
-INSTANTIATE_TEST_SUITE_P(Desktop, GameSessionEnd, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "WithWm" : "NoWm"; });
+INSTANTIATE_TEST_SUITE_P(Desktop, GameDesktop, ::testing::Values(false, true), qm_test::wmParamName);
+INSTANTIATE_TEST_SUITE_P(Desktop, GameSessionEnd, ::testing::Values(false, true), qm_test::wmParamName);
 
 }  // namespace
 

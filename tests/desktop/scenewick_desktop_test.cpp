@@ -340,8 +340,7 @@ TEST_P(ScenewickUse, LongTextScrollsInsideTheTextBox) {
         << "text drawn below the box";
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktop, ScenewickUse, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "WithWm" : "NoWm"; });
+INSTANTIATE_TEST_SUITE_P(Desktop, ScenewickUse, ::testing::Values(false, true), qm_test::wmParamName);
 
 }  // namespace
 

@@ -219,8 +219,7 @@ TEST_P(GameUse, DoubleSizeAtRunTimeKeepsTheButtonsAnswering) {
     closeByMouse(small, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktop, GameUse, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "WithWm" : "NoWm"; });
+INSTANTIATE_TEST_SUITE_P(Desktop, GameUse, ::testing::Values(false, true), qm_test::wmParamName);
 
 }  // namespace
 

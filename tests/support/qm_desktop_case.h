@@ -50,4 +50,7 @@ protected:
     Desktop desk_;
 };
 
+// Names the parameter of a case run with and without the window manager.
+inline std::string wmParamName(const ::testing::TestParamInfo<bool>& i) { return i.param ? "WithWm" : "NoWm"; }
+
 }  // namespace qm_test

@@ -665,17 +665,19 @@ bool Compositor::refreshFrame(int32_t zoom, Area& changed) {
 // the first item of its run of equal font keys.
 void Compositor::drawTexts(int s, const Area* only) {
     if (texts_.empty()) return;
-    inksValid_ = false;  // the inks are measured anew as items are drawn
     SetBkMode(memoryDc_, TRANSPARENT);
     std::vector<HFONT> fonts;
     HGDIOBJ oldFont = nullptr;
     const std::vector<const TextItem*> items = liveTexts();
     const auto heads = fontHeads(items.size(), [&](size_t k) -> const TextItem& { return *items[k]; });
+    // The kept inks follow the items drawn here, each measured anew.
+    const bool keptInks = inksValid_ && inksScale_ == s && inks_.size() == items.size();
+    inksValid_ = keptInks;
     const TextItem* selected = nullptr;  // the font in the context
     for (size_t k = 0; k < items.size(); ++k) {
         const TextItem* t = items[k];
         const TextItem* head = items[heads[k]];  // the font it is drawn with
-        if (only && !only->intersects(inkExtent(*t, *head, s))) continue;
+        if (only && !only->intersects(keptInks ? inks_[k] : inkExtent(*t, *head, s))) continue;
         if (head != selected) {
             HFONT f = CreateFontA(scaled(head->fontHeight, s), scaled(head->fontWidth, s), 0, 0, FW_BOLD, FALSE,
                                   FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
@@ -700,6 +702,7 @@ void Compositor::drawTexts(int s, const Area* only) {
             const int m = std::max(scaled(head->fontHeight, s), scaled(head->fontWidth, s) * 2);
             ink.box = Area{r.left - m, r.top - m, r.left + size.cx + m, r.top + size.cy + m}.within(ink.box);
         }
+        if (keptInks) inks_[k] = ink.box;
     }
     if (oldFont) SelectObject(memoryDc_, oldFont);
     for (HFONT f : fonts) DeleteObject(f);

@@ -402,6 +402,8 @@ uint32_t Compositor::appendText(const char* text, int limit, int32_t left, int32
     item->format = format;
     uint32_t id = item->id;
     texts_.push_back(std::move(item));
+    textsVersion_++;
+    inksValid_ = false;
     frameChanged = true;
     return id;
 }
@@ -418,7 +420,11 @@ uint32_t Compositor::addTextFormatted(int32_t left, int32_t top, int32_t right, 
 
 void Compositor::removeText(uint32_t id) {
     auto it = std::find_if(texts_.begin(), texts_.end(), [id](const auto& t) { return t->id == id; });
-    if (it != texts_.end()) texts_.erase(it);
+    if (it != texts_.end()) {
+        texts_.erase(it);
+        textsVersion_++;
+        inksValid_ = false;
+    }
     frameChanged = true;
 }
 
@@ -615,16 +621,20 @@ bool Compositor::refreshFrame(int32_t zoom, Area& changed) {
         // left and below it.
         Area d = pending_;
         if (s == 2 && !d.empty()) d = Area{2 * (d.x0 - 1), 2 * d.y0, 2 * d.x1, 2 * (d.y1 + 1)}.within(whole);
-        textsDiffer = addTextChanges(s, d);
+        textsDiffer = drawnVersion_ != textsVersion_ && addTextChanges(s, d);
         // Every text whose ink meets the area is drawn again in full, so the area grows to
         // hold it.
-        const std::vector<const TextItem*> items = liveTexts();
-        const auto heads = fontHeads(items.size(), [&](size_t k) -> const TextItem& { return *items[k]; });
-        std::vector<Area> inks(items.size());
-        for (size_t k = 0; k < items.size(); ++k) inks[k] = inkExtent(*items[k], *items[heads[k]], s);
+        if (!inksValid_ || inksScale_ != s) {
+            const std::vector<const TextItem*> items = liveTexts();
+            const auto heads = fontHeads(items.size(), [&](size_t k) -> const TextItem& { return *items[k]; });
+            inks_.resize(items.size());
+            for (size_t k = 0; k < items.size(); ++k) inks_[k] = inkExtent(*items[k], *items[heads[k]], s);
+            inksValid_ = true;
+            inksScale_ = s;
+        }
         for (bool grown = !d.empty(); grown;) {
             grown = false;
-            for (const Area& e : inks)
+            for (const Area& e : inks_)
                 if (d.intersects(e) && !d.contains(e)) d.add(e), grown = true;
         }
         changed = d;
@@ -647,6 +657,7 @@ bool Compositor::refreshFrame(int32_t zoom, Area& changed) {
         for (const auto& t : texts_)
             if (t) drawnTexts_.push_back(*t);
     }
+    drawnVersion_ = textsVersion_;
     return true;
 }
 
@@ -659,11 +670,14 @@ void Compositor::drawTexts(int s, const Area* only) {
     HGDIOBJ oldFont = nullptr;
     const std::vector<const TextItem*> items = liveTexts();
     const auto heads = fontHeads(items.size(), [&](size_t k) -> const TextItem& { return *items[k]; });
+    // The kept inks follow the items drawn here, each measured anew.
+    const bool keptInks = inksValid_ && inksScale_ == s && inks_.size() == items.size();
+    inksValid_ = keptInks;
     const TextItem* selected = nullptr;  // the font in the context
     for (size_t k = 0; k < items.size(); ++k) {
         const TextItem* t = items[k];
         const TextItem* head = items[heads[k]];  // the font it is drawn with
-        if (only && !only->intersects(inkExtent(*t, *head, s))) continue;
+        if (only && !only->intersects(keptInks ? inks_[k] : inkExtent(*t, *head, s))) continue;
         if (head != selected) {
             HFONT f = CreateFontA(scaled(head->fontHeight, s), scaled(head->fontWidth, s), 0, 0, FW_BOLD, FALSE,
                                   FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
@@ -688,6 +702,7 @@ void Compositor::drawTexts(int s, const Area* only) {
             const int m = std::max(scaled(head->fontHeight, s), scaled(head->fontWidth, s) * 2);
             ink.box = Area{r.left - m, r.top - m, r.left + size.cx + m, r.top + size.cy + m}.within(ink.box);
         }
+        if (keptInks) inks_[k] = ink.box;
     }
     if (oldFont) SelectObject(memoryDc_, oldFont);
     for (HFONT f : fonts) DeleteObject(f);
@@ -704,6 +719,8 @@ void Compositor::releaseFrame() {
     oldBitmap_ = nullptr;
     drawnTexts_.clear();
     ink_.clear();
+    drawnVersion_ = 0;
+    inksValid_ = false;
     windowCurrent_ = false;
 }
 

@@ -182,6 +182,14 @@ private:
         int scale = 0;
     };
     std::unordered_map<uint32_t, Ink> ink_;
+    // Texts change only through appendText and removeText, which count the changes: a
+    // present with the count the kept frame was drawn at compares no lists, and the inks of
+    // the items, kept until texts are drawn or changed, are not looked up again.
+    uint64_t textsVersion_ = 1;
+    uint64_t drawnVersion_ = 0;  // 0: drawnTexts_ is not known to match
+    std::vector<Area> inks_;     // the live items' inks in list order, at inksScale_
+    bool inksValid_ = false;
+    int inksScale_ = 0;
     bool windowCurrent_ = false;           // the window shows the kept frame 1:1
     std::unique_ptr<uint8_t[]> frameRows_; // the bitmap's rows when not the composite itself
     size_t frameRowsSize_ = 0;

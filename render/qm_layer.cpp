@@ -189,6 +189,10 @@ bool QM_LayerBGR24::drawImage(int32_t x, int32_t y, QM_QuilmarImage* img, QM_Cha
     return drawImagePart(x, y, img->width, img->height, img, 0, 0, mask);
 }
 
+namespace {
+const uint8_t kGreen4[12] = {0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0};
+}  // namespace
+
 void QM_LayerBGR24::clearRect(int32_t x, int32_t y, int32_t h, int32_t w, QM_ChangeMask* mask) {
     if (!image_->pixels) return;
     Clip c = clipBlock(x, y, w, h, width(), height());
@@ -196,7 +200,11 @@ void QM_LayerBGR24::clearRect(int32_t x, int32_t y, int32_t h, int32_t w, QM_Cha
     for (int64_t r = c.y0; r < c.y1; ++r) {
         uint8_t* row = image_->pixels + r * width() * 3;
         int64_t lo = c.x0, hi = c.x1;  // the pixels not yet key green
+        // Four pixels at a time first: a marker cleared on every step finds its whole
+        // rectangle green already.
+        while (hi - lo >= 4 && std::memcmp(row + lo * 3, kGreen4, sizeof kGreen4) == 0) lo += 4;
         while (lo < hi && QM_IsKeyGreen(row + lo * 3)) ++lo;
+        while (hi - lo >= 4 && std::memcmp(row + (hi - 4) * 3, kGreen4, sizeof kGreen4) == 0) hi -= 4;
         while (hi > lo && QM_IsKeyGreen(row + (hi - 1) * 3)) --hi;
         for (uint8_t* d = row + lo * 3; d < row + hi * 3; d += 3) d[0] = 0, d[1] = 255, d[2] = 0;
         markSpan(mask, r, lo, hi);

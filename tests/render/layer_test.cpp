@@ -493,3 +493,22 @@ TEST(LayerPainted, RowsFollowWhatWasDrawn) {
 }
 
 }  // namespace
+
+namespace {
+// A cleared rectangle that is green but for one pixel: wherever that pixel stands (in the
+// first or last four, or between), only it turns green and only it is marked.
+TEST(LayerClear, OneStrayPixelInAGreenRectangleIsFoundAtEveryColumn) {
+    for (int stray = 1; stray < LW - 1; ++stray) {
+        SCOPED_TRACE(stray);
+        QM_LayerBGR24 layer;
+        ASSERT_TRUE(layer.create(LW, LH));
+        auto dot = makeBgr(1, 1);
+        layer.drawImage(stray, 2, dot.get(), nullptr);
+        Frame f;
+        layer.clearRect(1, 2, 1, LW - 2, &f.mask);
+        EXPECT_EQ(f.marked(), 1);
+        EXPECT_EQ(f.maskBytes[(size_t)(2 * LW + stray)], 1);
+        for (int x = 0; x < LW; ++x) ASSERT_EQ(layerColour(&layer, x, 2), kGreen) << x;
+    }
+}
+}  // namespace

@@ -87,6 +87,47 @@ protected:
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
 
+    // A point of the settings dialog (dialog units) on screen.
+    POINT inDialog(const XWin& dlg, DluRect r) {
+        DialogUnits du(dlg.width, dlg.height, kSettingsW, kSettingsH);
+        int x, y;
+        du.centre(r.x, r.y, r.w, r.h, x, y);
+        return POINT{dlg.x + x, dlg.y + y};
+    }
+    // The screen rectangle from the top-left of `first` to the bottom-right of `last`.
+    RECT inDialog(const XWin& dlg, DluRect first, DluRect last) {
+        DialogUnits du(dlg.width, dlg.height, kSettingsW, kSettingsH);
+        return RECT{dlg.x + du.toX(first.x), dlg.y + du.toY(first.y), dlg.x + du.toX(last.x + last.w),
+                    dlg.y + du.toY(last.y + last.h)};
+    }
+    // Starts the game and opens the settings by their skin button; the name field clicked, its text
+    // selected.
+    void openSettingsAtTheName(XWin& win, XWin& dlg) {
+        launch();
+        ASSERT_TRUE(waitForSkin(win, 1)) << "no game window";
+        POINT system = at(win, "System", 1);
+        desk_.click(system.x, system.y);
+        ASSERT_TRUE(desk_.waitForWindow(pid_, [&](const XWin& w) { return w.id != win.id && w.height > 200; }, dlg, 15))
+            << "no settings dialog";
+        POINT name = inDialog(dlg, kNameField);
+        desk_.waitFor([&] { return desk_.pixel(name.x, name.y) != 0; }, 5);
+        desk_.click(name.x, name.y);
+        qm_test::pause(0.2);
+        desk_.key(XK_a, {XK_Control_L});
+    }
+    // 保存, then Close by the mouse; the player record the game wrote.
+    PlayerRecord saveAndClose(const XWin& win, const XWin& dlg) {
+        PlayerRecord p{};
+        POINT save = inDialog(dlg, kSave);
+        desk_.click(save.x, save.y);
+        EXPECT_TRUE(desk_.waitWhileRunning(pid_, [&] { return desk_.windowGone(pid_, dlg.id); }, 10))
+            << "the settings dialog did not close on 保存";
+        closeByMouse(win, 1);
+        qm_test::inFolder(game_, [&] { LoadPlayer(p); });
+        return p;
+    }
+    static std::string text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+
     fs::path game_;
     qm_test::Skin skin_;
     pid_t pid_ = 0;
@@ -101,27 +142,12 @@ TEST_P(GameUse, NameTypedIntoTheSettingsDialogIsStoredAsTyped) {
     } cases[] = {{"abcd", "abcd"}, {"\xE6\x9E\x97\xE5\xB0\x8F\xE9\x9B\xA8", "林小雨"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        launch();
-        XWin win;
-        ASSERT_TRUE(waitForSkin(win, 1)) << "no game window";
-        POINT system = at(win, "System", 1);
-        desk_.click(system.x, system.y);
-        XWin dlg;
-        ASSERT_TRUE(desk_.waitForWindow(pid_, [&](const XWin& w) { return w.id != win.id && w.height > 200; }, dlg, 15))
-            << "no settings dialog";
-        DialogUnits du(dlg.width, dlg.height, kSettingsW, kSettingsH);
-        int fx, fy, sx, sy;
-        du.centre(kNameField.x, kNameField.y, kNameField.w, kNameField.h, fx, fy);
-        du.centre(kSave.x, kSave.y, kSave.w, kSave.h, sx, sy);
+        XWin win, dlg;
         // Into the field, everything in it selected, then the new name over it.
-        desk_.waitFor([&] { return desk_.pixel(dlg.x + fx, dlg.y + fy) != 0; }, 5);
-        desk_.click(dlg.x + fx, dlg.y + fy);
-        qm_test::pause(0.2);
-        desk_.key(XK_a, {XK_Control_L});
+        ASSERT_NO_FATAL_FAILURE(openSettingsAtTheName(win, dlg));
         desk_.type(c.typed);
         // What shows is what was typed: the field stops changing before it is saved.
-        RECT field{dlg.x + du.toX(kNameField.x), dlg.y + du.toY(kNameField.y), dlg.x + du.toX(kNameField.x + kNameField.w),
-                   dlg.y + du.toY(kNameField.y + kNameField.h)};
+        RECT field = inDialog(dlg, kNameField, kNameField);
         qm_test::Screen last = desk_.grab();
         desk_.waitFor([&] {
             qm_test::Screen next = desk_.grab();
@@ -129,17 +155,8 @@ TEST_P(GameUse, NameTypedIntoTheSettingsDialogIsStoredAsTyped) {
             last = std::move(next);
             return same;
         }, 5);
-        desk_.click(dlg.x + sx, dlg.y + sy);
-        ASSERT_TRUE(desk_.waitWhileRunning(pid_, [&] { return desk_.windowGone(pid_, dlg.id); }, 10))
-            << "the settings dialog did not close on 保存";
-        closeByMouse(win, 1);
-        std::string stored;
-        qm_test::inFolder(game_, [&] {
-            PlayerRecord p;
-            LoadPlayer(p);
-            stored.assign(p.name, strnlen(p.name, sizeof p.name));
-        });
-        EXPECT_EQ(stored, c.stored);
+        PlayerRecord p = saveAndClose(win, dlg);
+        EXPECT_EQ(text(p.name, sizeof p.name), c.stored);
     }
 }
 
@@ -147,25 +164,10 @@ TEST_P(GameUse, KeysTypedRightAfterTabReachTheNextFieldInDialogOrder) {
     // Name, then 性别 and 年龄 (editable combo boxes) by Tab, and back to 性别 by Shift+Tab,
     // typed in one burst: each field keeps exactly what was typed after the Tab that
     // reached it, every field entered with its text selected.
-    launch();
-    XWin win;
-    ASSERT_TRUE(waitForSkin(win, 1)) << "no game window";
-    POINT system = at(win, "System", 1);
-    desk_.click(system.x, system.y);
-    XWin dlg;
-    ASSERT_TRUE(desk_.waitForWindow(pid_, [&](const XWin& w) { return w.id != win.id && w.height > 200; }, dlg, 15))
-        << "no settings dialog";
-    DialogUnits du(dlg.width, dlg.height, kSettingsW, kSettingsH);
-    int fx, fy, sx, sy;
-    du.centre(kNameField.x, kNameField.y, kNameField.w, kNameField.h, fx, fy);
-    du.centre(kSave.x, kSave.y, kSave.w, kSave.h, sx, sy);
-    desk_.waitFor([&] { return desk_.pixel(dlg.x + fx, dlg.y + fy) != 0; }, 5);
-    desk_.click(dlg.x + fx, dlg.y + fy);
-    qm_test::pause(0.2);
-    desk_.key(XK_a, {XK_Control_L});
+    XWin win, dlg;
+    ASSERT_NO_FATAL_FAILURE(openSettingsAtTheName(win, dlg));
     // The field shows the selection before the burst starts.
-    RECT form{dlg.x + du.toX(kNameField.x), dlg.y + du.toY(kNameField.y), dlg.x + du.toX(kNameField.x + kNameField.w),
-              dlg.y + du.toY(kAgeField.y + kAgeField.h)};
+    RECT form = inDialog(dlg, kNameField, kAgeField);
     auto settled = [&] {
         qm_test::Screen last = desk_.grab();
         desk_.waitFor([&] {
@@ -180,21 +182,10 @@ TEST_P(GameUse, KeysTypedRightAfterTabReachTheNextFieldInDialogOrder) {
     desk_.keysAtOnce({{XK_a, {}}, {XK_b, {}}, {XK_Tab, {}}, {XK_c, {}}, {XK_d, {}}, {XK_Tab, {}}, {XK_e, {}}, {XK_f, {}},
                       {XK_Tab, {XK_Shift_L}}, {XK_g, {}}, {XK_h, {}}});
     settled();
-    desk_.click(dlg.x + sx, dlg.y + sy);
-    ASSERT_TRUE(desk_.waitWhileRunning(pid_, [&] { return desk_.windowGone(pid_, dlg.id); }, 10))
-        << "the settings dialog did not close on 保存";
-    closeByMouse(win, 1);
-    std::string name, gender, age;
-    qm_test::inFolder(game_, [&] {
-        PlayerRecord p;
-        LoadPlayer(p);
-        name.assign(p.name, strnlen(p.name, sizeof p.name));
-        gender.assign(p.gender, strnlen(p.gender, sizeof p.gender));
-        age.assign(p.age, strnlen(p.age, sizeof p.age));
-    });
-    EXPECT_EQ(name, "ab");
-    EXPECT_EQ(gender, "gh");
-    EXPECT_EQ(age, "ef");
+    PlayerRecord p = saveAndClose(win, dlg);
+    EXPECT_EQ(text(p.name, sizeof p.name), "ab");
+    EXPECT_EQ(text(p.gender, sizeof p.gender), "gh");
+    EXPECT_EQ(text(p.age, sizeof p.age), "ef");
 }
 
 TEST_P(GameUse, DoubleSizeAtRunTimeKeepsTheButtonsAnswering) {

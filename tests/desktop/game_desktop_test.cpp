@@ -113,6 +113,12 @@ protected:
         }
         return last;
     }
+    // Ink over more than 1 % of `text`: the agreement's text shows there.
+    static bool inked(const qm_test::Screen& s, RECT text) {
+        const int area = (text.right - text.left) * (text.bottom - text.top);
+        return area - s.count(s.at(text.left + 2, text.top + 2), text.left, text.top, text.right - text.left,
+                              text.bottom - text.top, 8) > area / 100;
+    }
     POINT centreOf(const XWin& dlg, DluRect r) {
         DialogUnits du(dlg.width, dlg.height, kAgreementW, kAgreementH);
         int x, y;
@@ -184,11 +190,7 @@ TEST_P(GameDesktop, AgreementAcceptedByMouseOpensTheGame) {
     // clicking into it (which drops any selection) changes nothing but the caret.
     RECT text = rectOf(dlg, kAgreementText, 4);
     const int area = (text.right - text.left) * (text.bottom - text.top);
-    auto inked = [&](const qm_test::Screen& s) {
-        return area - s.count(s.at(text.left + 2, text.top + 2), text.left, text.top, text.right - text.left,
-                              text.bottom - text.top, 8) > area / 100;
-    };
-    ASSERT_TRUE(desk_.waitWhileRunning(pid_, [&] { return inked(desk_.grab()); }, 15)) << "no agreement text on screen";
+    ASSERT_TRUE(desk_.waitWhileRunning(pid_, [&] { return inked(desk_.grab(), text); }, 15)) << "no agreement text on screen";
     qm_test::Screen first = settled(text);
     desk_.move((text.left + text.right) / 2, (text.top + text.bottom) / 2);
     for (int i = 0; i < 40; ++i) desk_.button(true, 4), desk_.button(false, 4);
@@ -242,11 +244,7 @@ TEST_P(GameDesktop, AgreementTextStaysInsideItsBoxAndScrolls) {
     ASSERT_TRUE(waitForAgreement(dlg)) << "no agreement dialog";
     RECT text = rectOf(dlg, kAgreementText, 4);
     const int area = (text.right - text.left) * (text.bottom - text.top);
-    auto inked = [&](const qm_test::Screen& s) {
-        return area - s.count(s.at(text.left + 2, text.top + 2), text.left, text.top, text.right - text.left,
-                              text.bottom - text.top, 8) > area / 100;
-    };
-    ASSERT_TRUE(desk_.waitWhileRunning(pid_, [&] { return inked(desk_.grab()); }, 15)) << "no agreement text on screen";
+    ASSERT_TRUE(desk_.waitWhileRunning(pid_, [&] { return inked(desk_.grab(), text); }, 15)) << "no agreement text on screen";
     qm_test::Screen first = settled(text);
 
     // Where nothing but the dialog's face belongs (dialog units): the gap under the box, the
@@ -290,7 +288,7 @@ TEST_P(GameDesktop, AgreementTextStaysInsideItsBoxAndScrolls) {
     qm_test::Screen scrolled = settled(text);
     EXPECT_GT(scrolled.differing(first, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top, 24), 0)
         << "no scroll bar moved with the text";
-    EXPECT_TRUE(inked(scrolled)) << "the text's end shows no text";
+    EXPECT_TRUE(inked(scrolled, text)) << "the text's end shows no text";
     checkBare(scrolled, "scrolled to the end");
 }
 

@@ -203,16 +203,7 @@ TEST_F(GameOnDesktop, ShapedSkinWindowAndRealCloseClick) {
 
     // The shutdown wrote the records that only it writes, and the settings it ran with.
     inGame([&] {
-        QM_MemoryCard* c = MemoryCard();
-        ASSERT_NE(c, nullptr);
-        for (const char* r : {"Player.dat", "Logic_PerEvent.dat", "Logic_Contact.dat", "Logic_Collection.dat",
-                              "Logic_System.dat"})
-            EXPECT_NE(FindRecord(c, r), nullptr) << r;
-        SystemSettings s;
-        ASSERT_TRUE(loadSettings(c, s, RECT{0, 0, 1 << 20, 1 << 20}));
-        EXPECT_EQ(s.agreementPending, 0);
-        EXPECT_EQ(s.windowX, at.x);
-        EXPECT_EQ(s.windowY, at.y);
+        EXPECT_EQ(qm_test::shutdownCardFaults(MemoryCard(), at.x, at.y), "");
     });
 }
 

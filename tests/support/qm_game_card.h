@@ -49,4 +49,21 @@ inline bool prepareAcceptedGame(const std::string& gameDir, const std::filesyste
     return ok;
 }
 
+// What a card written by the game's shutdown lacks: the records only the shutdown writes, and
+// the settings of an accepted agreement with the window at (windowX, windowY). Empty when the
+// card holds them all.
+inline std::string shutdownCardFaults(QM_MemoryCard* c, int windowX, int windowY) {
+    if (!c) return "no card";
+    std::string faults;
+    for (const char* r : {"Player.dat", "Logic_PerEvent.dat", "Logic_Contact.dat", "Logic_Collection.dat",
+                          "Logic_System.dat"})
+        if (!FindRecord(c, r)) faults += std::string("no ") + r + "; ";
+    SystemSettings s;
+    if (!loadSettings(c, s, RECT{0, 0, 1 << 20, 1 << 20})) return faults + "no settings";
+    if (s.agreementPending != 0) faults += "agreement still pending; ";
+    if (s.windowX != windowX || s.windowY != windowY)
+        faults += "window saved at " + std::to_string(s.windowX) + "," + std::to_string(s.windowY) + "; ";
+    return faults;
+}
+
 }  // namespace qm_test

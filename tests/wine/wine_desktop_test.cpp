@@ -320,14 +320,7 @@ TEST_F(WineDesktop, QuintalisFirstStartAgreementPagesAndClose) {
     qm_test::inFolder(game_, [&] {
         QM_MemoryCard* c = fs::exists(game_ / "Misc" / "0.qmc") ? MemoryCard() : nullptr;
         ASSERT_NE(c, nullptr) << "no Misc\\0.qmc";
-        for (const char* r : {"Player.dat", "Logic_PerEvent.dat", "Logic_Contact.dat", "Logic_Collection.dat",
-                              "Logic_System.dat"})
-            EXPECT_NE(FindRecord(c, r), nullptr) << r;
-        SystemSettings s;
-        ASSERT_TRUE(loadSettings(c, s, RECT{0, 0, 1 << 20, 1 << 20}));
-        EXPECT_EQ(s.agreementPending, 0);
-        EXPECT_EQ(s.windowX, win.x);
-        EXPECT_EQ(s.windowY, win.y);
+        EXPECT_EQ(qm_test::shutdownCardFaults(c, win.x, win.y), "");
     });
 }
 

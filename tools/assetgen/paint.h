@@ -76,6 +76,12 @@ void RegisterCollectionPainters(PainterRegistry& r); // the album's CG pictures 
 
 void SetColour(cairo_t* cr, const Colour& c, double alpha = 1.0);
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
+// A colour written 0xRRGGBB.
+Colour Hex(uint32_t v);
+// An ellipse path of its own (no line from the current point).
+void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry);
+// A soft round glow fading to nothing: mist, lamp light, clouds' undersides.
+void Glow(cairo_t* cr, double cx, double cy, double rx, double ry, const Colour& c, double a);
 // Vertical gradient from top to bottom colour over y .. y + h.
 void FillGradient(cairo_t* cr, double y, double h, const Colour& top, const Colour& bottom);
 

@@ -162,23 +162,6 @@ void paintActorCard(PaintJob& job) {
 }
 
 
-// ---- story pictures: a moment of the story drawn as its own composition ----
-
-Colour Hex(uint32_t v) { return Colour::rgb8((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF); }
-
-void Glow(cairo_t* cr, double cx, double cy, double rx, double ry, const Colour& c, double a) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx, ry);
-    cairo_pattern_t* g = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
-    cairo_pattern_add_color_stop_rgba(g, 0, c.r, c.g, c.b, a);
-    cairo_pattern_add_color_stop_rgba(g, 1, c.r, c.g, c.b, 0);
-    cairo_set_source(cr, g);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
-    cairo_restore(cr);
-}
 
 bool Has(const std::vector<std::string>& list, const char* item) {
     return std::find(list.begin(), list.end(), item) != list.end();
@@ -217,30 +200,18 @@ void PlayerFromBehind(cairo_t* cr, double cx, double H, double s) {
     SetColour(cr, Hex(0xF2D3C0));
     cairo_fill(cr);
     for (int side : {-1, 1}) {
-        cairo_save(cr);
-        cairo_translate(cr, side * 31, -168);
-        cairo_scale(cr, 5, 8);
-        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-        cairo_restore(cr);
+        Ellipse(cr, side * 31, -168, 5, 8);
         SetColour(cr, Hex(0xF2CDB8));
         cairo_fill(cr);
     }
-    cairo_save(cr);
-    cairo_translate(cr, 0, -176);
-    cairo_scale(cr, 32, 36);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(cr);
+    Ellipse(cr, 0, -176, 32, 36);
     SetColour(cr, Hex(0x3B2C2A));
     cairo_fill_preserve(cr);
     SetColour(cr, Hex(0x241A19));
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
     // Light on the hair.
-    cairo_save(cr);
-    cairo_translate(cr, -10, -196);
-    cairo_scale(cr, 14, 6);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(cr);
+    Ellipse(cr, -10, -196, 14, 6);
     SetColour(cr, Hex(0x6A5048), 0.7);
     cairo_fill(cr);
     cairo_restore(cr);
@@ -389,11 +360,7 @@ void Tart(cairo_t* cr, double cx, double cy, double s) {
     cairo_rectangle(cr, -42, -20, 84, 18);
     SetColour(cr, Hex(0xE0A45E));
     cairo_fill(cr);
-    cairo_save(cr);
-    cairo_translate(cr, 0, -20);
-    cairo_scale(cr, 42, 10);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(cr);
+    Ellipse(cr, 0, -20, 42, 10);
     SetColour(cr, Hex(0xFFE7B0));
     cairo_fill(cr);
     for (int i = 0; i < 7; ++i) {
@@ -506,11 +473,7 @@ void CrystalBall(cairo_t* cr, double cx, double cy, double r) {
     cairo_line_to(cr, cx + 4, cy + 6);
     cairo_set_line_width(cr, 3);
     cairo_stroke(cr);
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy + r * 0.95);
-    cairo_scale(cr, r * 0.8, r * 0.22);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(cr);
+    Ellipse(cr, cx, cy + r * 0.95, r * 0.8, r * 0.22);
     SetColour(cr, palette::gold);
     cairo_fill(cr);
 }
@@ -521,18 +484,10 @@ void Soup(cairo_t* cr, double W, double H) {
     cairo_fill(cr);
     for (int i = 0; i < 3; ++i) {
         double x = W * (0.3 + 0.2 * i), y = H - 40;
-        cairo_save(cr);
-        cairo_translate(cr, x, y);
-        cairo_scale(cr, 30, 10);
-        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-        cairo_restore(cr);
+        Ellipse(cr, x, y, 30, 10);
         SetColour(cr, Hex(0xFFFFFF));
         cairo_fill(cr);
-        cairo_save(cr);
-        cairo_translate(cr, x, y - 1);
-        cairo_scale(cr, 22, 6);
-        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-        cairo_restore(cr);
+        Ellipse(cr, x, y - 1, 22, 6);
         SetColour(cr, Hex(0xE9A25A));
         cairo_fill(cr);
         cairo_set_line_width(cr, 2);

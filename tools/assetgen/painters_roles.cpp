@@ -14,8 +14,6 @@ namespace assetgen {
 
 namespace {
 
-Colour Hex(uint32_t v) { return Colour::rgb8((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF); }
-
 enum class Hair { Bob, Long, Ponytail, Curly, Hood };
 enum class Outfit { Apron, Cardigan, Jacket, Blouse, Cloak };
 enum class Mouth { Smile, Calm, Grin };
@@ -53,15 +51,6 @@ void Fill(cairo_t* cr, const Colour& c, double outline = 1.3, double darker = 0.
     SetColour(cr, Darker(c, darker));
     cairo_set_line_width(cr, outline);
     cairo_stroke(cr);
-}
-
-void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx, ry);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(cr);
 }
 
 void Star(cairo_t* cr, double cx, double cy, double r) {

@@ -11,8 +11,6 @@ namespace assetgen {
 
 namespace {
 
-Colour Hex(uint32_t v) { return Colour::rgb8((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF); }
-
 // Labels drawn into the pictures: Pango takes UTF-8, whatever the execution character set.
 std::string Utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
@@ -33,29 +31,6 @@ void VBand(cairo_t* cr, double x, double y, double w, double h, std::initializer
     cairo_pattern_destroy(g);
 }
 
-// A soft round glow fading to nothing: mist, lamp light, clouds' undersides.
-void Glow(cairo_t* cr, double cx, double cy, double rx, double ry, const Colour& c, double a) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx, ry);
-    cairo_pattern_t* g = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
-    cairo_pattern_add_color_stop_rgba(g, 0, c.r, c.g, c.b, a);
-    cairo_pattern_add_color_stop_rgba(g, 1, c.r, c.g, c.b, 0);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
-    cairo_restore(cr);
-}
-
-void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx, ry);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(cr);
-}
 
 // Fill in `fill`, outline one step darker: the flat style of the whole game.
 void FillOutlined(cairo_t* cr, const Colour& fill, double width = 1.2, double darker = 0.3) {

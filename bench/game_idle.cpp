@@ -10,14 +10,19 @@
 // screen shows the page and 2 s to settle: utime + stime of the process, and the scheduler's
 // run time of its threads (which has no 10 ms steps) against that of the loop's thread.
 //
-// Run by hand: game_idle [--game-dir=DIR] [--seconds=S] [--benchmark_filter=CASE]; DIR
-// defaults to the build's game folder, S to 10. QM_IDLE_HOLD=SECONDS keeps each program
+// Run by hand: game_idle [--game-dir=DIR] [--seconds=S] [--rounds=R] [--cpu=N|none]
+// [--benchmark_filter=CASE]; DIR defaults to the build's game folder, each case is measured in R
+// rounds (5) of S seconds (4) and the middle round counts. The program and the loop share CPU N
+// (the last CPU this process may use) unless none. QM_IDLE_HOLD=SECONDS keeps each program
 // running that long before measuring and prints its pid, to attach a profiler.
 #include <benchmark/benchmark.h>
 #include <windows.h>
 
+#include <sched.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +52,30 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string gGameDir = QM_GAME_DIR;
-double gSeconds = 10;
+double gSeconds = 4;  // one round
+int gRounds = 5;
+int gCpu = -2;  // -2: the last CPU this process may use; -1: no pinning
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Pins one thread (0: the caller) to one CPU.
+void pinThread(pid_t tid, int cpu) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    sched_setaffinity(tid, sizeof set, &set);
+}
+
+// Pins every thread of a process; threads it starts later inherit it from their parent.
+void pinProcess(pid_t pid, int cpu) {
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec))
+        pinThread((pid_t)std::atoi(task.path().filename().c_str()), cpu);
+}
 
 using qm_test::now;
 using qm_test::pause;
@@ -59,6 +87,7 @@ struct Figures {
     double cpu = -1;   // utime + stime of the program
     double run = -1;   // scheduler run time of the program's threads
     double bare = -1;  // scheduler run time of the bare loop beside it
+    double ratio = -1, low = -1, high = -1;  // run over bare: middle, lowest and highest round
 };
 std::vector<std::pair<std::string, Figures>> gResults;
 
@@ -285,39 +314,57 @@ void GameIdle(benchmark::State& state, Case which, const char* name) {
         pause(std::atof(hold));
     }
 
+    // On a shared VM one vCPU wakes cheaper than another, and that drifts: the program and the
+    // loop share one CPU, and the span is cut into rounds whose middle ratio is the figure.
+    if (gCpu >= 0) pinProcess(pid, gCpu);
     Figures f;
     for (auto _ : state) {
-        double cpu0 = cpuSeconds(pid), run0 = runSeconds(pid);
-        double t0 = now();
-        double bareSeconds = -1;
-        std::thread bare([&] {
-            double start = threadRunSeconds();
-            while (now() - t0 < gSeconds) {
-                struct timespec d{0, 10000000};
-                nanosleep(&d, nullptr);
-            }
-            double end = threadRunSeconds();
-            if (start >= 0 && end >= start) bareSeconds = end - start;
-        });
-        pause(gSeconds);
-        double cpu1 = cpuSeconds(pid), run1 = runSeconds(pid);
-        double wall = now() - t0;
-        bare.join();
-        state.SetIterationTime(wall);
-        if (cpu0 < 0 || cpu1 < 0 || !alive()) {
+        std::vector<double> ratios, cpus, runs, bares;
+        for (int round = 0; round < gRounds; ++round) {
+            double cpu0 = cpuSeconds(pid), run0 = runSeconds(pid);
+            double t0 = now();
+            double bareSeconds = -1;
+            std::thread bare([&] {
+                if (gCpu >= 0) pinThread(0, gCpu);
+                double start = threadRunSeconds();
+                while (now() - t0 < gSeconds) {
+                    struct timespec d{0, 10000000};
+                    nanosleep(&d, nullptr);
+                }
+                double end = threadRunSeconds();
+                if (start >= 0 && end >= start) bareSeconds = end - start;
+            });
+            pause(gSeconds);
+            double cpu1 = cpuSeconds(pid), run1 = runSeconds(pid);
+            double wall = now() - t0;
+            bare.join();
+            if (cpu0 < 0 || cpu1 < 0 || !alive()) break;
+            cpus.push_back(100.0 * (cpu1 - cpu0) / wall);
+            if (run0 >= 0 && run1 >= run0) runs.push_back(100.0 * (run1 - run0) / wall);
+            if (bareSeconds >= 0) bares.push_back(100.0 * bareSeconds / wall);
+            if (!runs.empty() && bares.size() == runs.size() && bares.back() > 0)
+                ratios.push_back(runs.back() / bares.back());
+        }
+        state.SetIterationTime(gSeconds * gRounds);
+        if ((int)cpus.size() < gRounds) {
             state.SkipWithError("the program ended while it was measured");
             break;
         }
-        f.cpu = 100.0 * (cpu1 - cpu0) / wall;
-        if (run0 >= 0 && run1 >= run0) f.run = 100.0 * (run1 - run0) / wall;
-        if (bareSeconds >= 0) f.bare = 100.0 * bareSeconds / wall;
+        f.cpu = median(cpus);
+        if (!runs.empty()) f.run = median(runs);
+        if (!bares.empty()) f.bare = median(bares);
+        if (!ratios.empty()) {
+            f.ratio = median(ratios);
+            f.low = *std::min_element(ratios.begin(), ratios.end());
+            f.high = *std::max_element(ratios.begin(), ratios.end());
+        }
     }
     stop(pid);
     if (f.cpu < 0) return;
     state.counters["cpu_percent"] = f.cpu;
     if (f.run >= 0) state.counters["run_time_percent"] = f.run;
     if (f.bare >= 0) state.counters["bare_loop_percent"] = f.bare;
-    if (f.run >= 0 && f.bare > 0) state.counters["ratio_to_loop"] = f.run / f.bare;
+    if (f.ratio >= 0) state.counters["ratio_to_loop"] = f.ratio;
     gResults.emplace_back(name, f);
 }
 
@@ -334,7 +381,8 @@ QM_IDLE_CASE(ScenewickIdle);
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string dirOption = "--game-dir=", secondsOption = "--seconds=";
+    const std::string dirOption = "--game-dir=", secondsOption = "--seconds=", roundsOption = "--rounds=",
+                      cpuOption = "--cpu=";
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
@@ -342,22 +390,35 @@ int main(int argc, char** argv) {
             gGameDir = a.substr(dirOption.size());
         else if (i > 0 && a.rfind(secondsOption, 0) == 0)
             gSeconds = std::max(1.0, std::atof(a.c_str() + secondsOption.size()));
+        else if (i > 0 && a.rfind(roundsOption, 0) == 0)
+            gRounds = std::max(1, std::atoi(a.c_str() + roundsOption.size()));
+        else if (i > 0 && a.rfind(cpuOption, 0) == 0)
+            gCpu = a == cpuOption + "none" ? -1 : std::max(0, std::atoi(a.c_str() + cpuOption.size()));
         else
             rest.push_back(argv[i]);
+    }
+    if (gCpu == -2) {
+        cpu_set_t mine;
+        gCpu = -1;
+        if (sched_getaffinity(0, sizeof mine, &mine) == 0)
+            for (int c = 0; c < CPU_SETSIZE; ++c)
+                if (CPU_ISSET(c, &mine)) gCpu = c;
     }
     int n = (int)rest.size();
     benchmark::Initialize(&n, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (gResults.empty()) return 1;
-    std::printf("\n%-34s %10s %10s %10s %8s\n", "at rest", "cpu %", "run %", "loop %", "x loop");
+    std::printf("\n%-20s %8s %8s %8s %8s %13s\n", "at rest", "cpu %", "run %", "loop %", "x loop", "rounds");
     for (const auto& [name, f] : gResults) {
-        std::printf("%-34s %10.3f %10.3f %10.3f", name.c_str(), f.cpu, f.run, f.bare);
-        if (f.run >= 0 && f.bare > 0)
-            std::printf(" %8.2f\n", f.run / f.bare);
+        std::printf("%-20s %8.3f %8.3f %8.3f", name.c_str(), f.cpu, f.run, f.bare);
+        if (f.ratio >= 0)
+            std::printf(" %8.2f %6.2f-%-6.2f\n", f.ratio, f.low, f.high);
         else
             std::printf(" %8s\n", "-");
     }
-    std::printf("(percent of one core; x loop = the program's run time over the bare 10 ms loop's beside it)\n");
+    std::printf("(percent of one core, middle of %d rounds of %g s%s; x loop = the program's run time over the bare "
+                "10 ms loop's beside it, and its lowest and highest round)\n",
+                gRounds, gSeconds, gCpu >= 0 ? (", both on CPU " + std::to_string(gCpu)).c_str() : "");
     return 0;
 }

@@ -284,7 +284,7 @@ bool QM_KernelActive::step() {
         cancel();
         if (!TheSkinWindow().findControl(kStart)) addStartButtons();
     }
-    if (auto* box = dynamic_cast<QM_UiControl_AnimationBox*>(TheSkinWindow().findControl(kFigure))) {
+    if (auto* box = dynamic_cast<QM_UiControl_AnimationBox*>(TheSkinWindow().findControl(kFigure, figure_))) {
         if (!figureLoaded) {
             setFrame(box, 0, kFigureFrame0);
             setFrame(box, 1, kFigureFrame1);

@@ -4,6 +4,7 @@
 #include "qm_compositor.h"
 #include "qm_event.h"
 #include "qm_kernel.h"
+#include "qm_skin.h"
 
 #include <cstdint>
 
@@ -47,6 +48,7 @@ public:
 
     uint32_t moneyTextId = QM_TEXT_NONE;
     bool figureLoaded = false;
+    SkinWindow::KeptControl figure_;  // the figure's box, looked up once per change of the controls
     QM_ActivePageEventNode* node = nullptr;  // owned by the node list
 
 private:

@@ -274,7 +274,10 @@ bool Compositor::init(int32_t width, int32_t height, HWND window) {
     width_ = width;
     height_ = height;
     pixelCount_ = n;
+    // The count goes on across new layers, so a kept stamp never matches them.
+    const uint32_t marks = mask_.marks + 1;
     mask_ = QM_ChangeMask{maskBytes_.get(), width, height};
+    mask_.marks = marks;
     window_ = window;
     frameChanged = true;
     return true;
@@ -290,7 +293,9 @@ void Compositor::release() {
     transparent24_.reset();
     transparent8_.reset();
     sources_.reset();
+    const uint32_t marks = mask_.marks + 1;
     mask_ = QM_ChangeMask{};
+    mask_.marks = marks;
     width_ = height_ = 0;
     pixelCount_ = 0;
 }

@@ -38,6 +38,21 @@ struct QM_ChangeMask {
     }
 };
 
+// What a caller that redraws the same thing every pass did last, and the marking count right
+// after: while no layer has been marked since, doing the same again would only write the bytes
+// already there.
+struct QM_MarkStamp {
+    int64_t what = -1;
+    uint32_t marks = 0;
+
+    bool holds(const QM_ChangeMask* mask, int64_t w) const { return mask && what == w && mask->marks == marks; }
+    void take(const QM_ChangeMask* mask, int64_t w) {
+        what = mask ? w : -1;
+        marks = mask ? mask->marks : 0;
+    }
+    void forget() { what = -1; }
+};
+
 // Layer row of an image of `imageHeight` rows whose top edge is at screen row `top`.
 inline int32_t QM_LayerRow(int32_t frameHeight, int32_t top, int32_t imageHeight) {
     return frameHeight - top - imageHeight;

@@ -139,7 +139,7 @@ bool QM_KernelCinema::step() {
         if (!boards[b]) continue;
         char name[8];
         boardName(name, b);
-        auto* box = dynamic_cast<QM_UiControl_AnimationBox*>(w.findControl(name));
+        auto* box = dynamic_cast<QM_UiControl_AnimationBox*>(w.findControl(name, boardBoxes_[b]));
         if (!box) continue;
         box->frameInterval = (uint32_t)boards[b]->interval;
         animate(&TheCompositor(), box);

@@ -10,6 +10,7 @@
 #include "qm_event.h"
 #include "qm_fbl.h"
 #include "qm_kernel.h"
+#include "qm_skin.h"
 #include "qm_scene_cast.h"
 
 constexpr int QM_SCENE_TEXT_SIZE = 50;
@@ -85,6 +86,7 @@ public:
     std::unique_ptr<QM_BranchList> branches;
     std::unique_ptr<QM_Role> roles[QM_SCENE_ROLE_SLOTS];
     std::unique_ptr<QM_AnimationBoard> boards[QM_SCENE_BOARDS];
+    SkinWindow::KeptControl boardBoxes_[QM_SCENE_BOARDS];  // each board's box, looked up once per change
     QM_CinemaEventNode* node = nullptr;  // owned by the event-node list
     int32_t speakingSlot = -1;
     uint8_t cgShown = 0;

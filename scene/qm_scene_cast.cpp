@@ -239,6 +239,7 @@ void QM_DialogBox::make() {
     joinPath(path, sizeof path, QM_ACT_FOLDER, "PageNote.qig");
     releaseHandle(pageNote);
     pageNote = LoadImageFile(path);
+    markerDone.forget();
 }
 
 void QM_DialogBox::setSpeaker(const char* name) {
@@ -275,6 +276,7 @@ void QM_DialogBox::say(const char* text) {
     typingState = QM_TYPING_LINE1;
     tickCounter = 0;
     markerCounter = 0;
+    markerDone.forget();
     QM_ClearAt(QM_LAYER_TOP, QM_PAGE_NOTE_X, QM_PAGE_NOTE_Y, imageWidth(pageNote), imageHeight(pageNote));
 }
 
@@ -324,13 +326,21 @@ void QM_DialogBox::redrawLines() {
 
 void QM_DialogBox::stepMarker() {
     ++markerCounter;
-    if (markerCounter < 40) {
-        QM_DrawAt(QM_LAYER_TOP, QM_PAGE_NOTE_X, QM_PAGE_NOTE_Y, pageNote);
-    } else if (markerCounter >= 80) {
+    if (markerCounter >= 80) {
         markerCounter = 0;
-    } else {
-        QM_ClearAt(QM_LAYER_TOP, QM_PAGE_NOTE_X, QM_PAGE_NOTE_Y, imageWidth(pageNote), imageHeight(pageNote));
+        return;
     }
+    // Shown on 39 steps of 80: each step draws or clears it again, which only costs
+    // something when a layer changed since it last did.
+    const bool shown = markerCounter < 40;
+    const int64_t what = (int64_t)pageNote * 2 + shown;
+    const QM_ChangeMask* mask = TheCompositor().mask();
+    if (markerDone.holds(mask, what)) return;
+    if (shown)
+        QM_DrawAt(QM_LAYER_TOP, QM_PAGE_NOTE_X, QM_PAGE_NOTE_Y, pageNote);
+    else
+        QM_ClearAt(QM_LAYER_TOP, QM_PAGE_NOTE_X, QM_PAGE_NOTE_Y, imageWidth(pageNote), imageHeight(pageNote));
+    markerDone.take(mask, what);
 }
 
 void QM_DialogBox::destroy() {
@@ -341,6 +351,7 @@ void QM_DialogBox::destroy() {
     lineIds[0] = lineIds[1] = 0xFFFFFFFFu;
     speakerId = 0;
     releaseHandle(pageNote);
+    markerDone.forget();
     c.frameChanged = true;
 }
 

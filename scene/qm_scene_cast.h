@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "qm_layer.h"
+
 inline constexpr char QM_ROLE_FOLDER[] = "Data\\Game\\Role\\";
 inline constexpr char QM_ROLE_FILE[] = "Role.fbl";
 inline constexpr char QM_ACT_FOLDER[] = "Data\\Game\\Ui\\Act\\";
@@ -86,6 +88,7 @@ struct QM_DialogBox {
     char lines[2][QM_DIALOG_BUFFER] = {};
     char speaker[QM_DIALOG_SPEAKER_SIZE] = {};
     int32_t lineCut = QM_DIALOG_LINE_BYTES;  // bytes of the text that line 1 holds
+    QM_MarkStamp markerDone;                 // the marker's last draw or clear
 
     QM_DialogBox() = default;
     QM_DialogBox(const QM_DialogBox&) = delete;

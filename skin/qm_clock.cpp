@@ -33,20 +33,23 @@ bool QM_UiControl_DigitalClock::draw(Compositor*, HitMap*) {
     for (QM_ImageSlot& s : slots)
         if (!s.load()) return false;
     needsDraw = false;
+    digitsDrawn.forget();  // the pictures may be new
     return true;
 }
 
 namespace {
 
 // Draws one picture of the clock at (x, y) into the top layer; false when it is missing.
+// With `draws` off it only answers, for pictures the layer is known to hold already.
 struct ClockPen {
     Compositor* compositor;
     QM_ImageSlot* slots;
+    bool draws;
 
     QM_QuilmarImage* at(int slot) const { return slots[slot].image(); }
     bool put(int slot, int32_t x, int32_t y) const {
         QM_QuilmarImage* img = at(slot);
-        return img && qm_skin::drawAt(compositor, QM_LAYER_TOP, img, x, y);
+        return img && (!draws || qm_skin::drawAt(compositor, QM_LAYER_TOP, img, x, y));
     }
 };
 
@@ -59,7 +62,12 @@ void QM_UiControl_DigitalClock::tick(Compositor* compositor) {
     const int day = now.wDay % 100, month = now.wMonth % 100, hour = now.wHour % 100, minute = now.wMinute % 100;
     // Two digits of the year within its century; the row always starts with "20".
     const int yy = ((now.wYear - 2000) % 100 + 100) % 100;
-    ClockPen pen{compositor, slots};
+    // Nothing marked since the last whole tick drew the same date and time: the digits are on
+    // the layer as they would be drawn, and only the colon changes.
+    const int64_t shown = ((((int64_t)yy * 100 + month) * 100 + day) * 100 + hour) * 100 + minute;
+    const bool digitsKept = digitsDrawn.holds(compositor->mask(), shown);
+    digitsDrawn.forget();
+    ClockPen pen{compositor, slots, !digitsKept};
     const int T = QM_CLOCK_TIME, D = QM_CLOCK_DAY, Y = QM_CLOCK_DATE;
 
     // Row 1: day of month, one digit centred or two, then the day sign.
@@ -105,7 +113,7 @@ void QM_UiControl_DigitalClock::tick(Compositor* compositor) {
     QM_QuilmarImage* colon = pen.at(T + 10);
     if (!colon) return;
     if (colonShown) {
-        pen.put(T + 10, cursor, rowY);
+        qm_skin::drawAt(compositor, QM_LAYER_TOP, colon, cursor, rowY);
         colonShown = false;
     } else {
         qm_skin::clearAt(compositor, QM_LAYER_TOP, cursor, rowY, colon->width, colon->height);
@@ -115,4 +123,5 @@ void QM_UiControl_DigitalClock::tick(Compositor* compositor) {
     if (!pen.put(T + minute / 10, cursor, rowY)) return;
     if (!pen.put(T + minute % 10, cursor + pen.at(T + minute / 10)->width + 1, rowY)) return;
     compositor->compose();
+    digitsDrawn.take(compositor->mask(), shown);
 }

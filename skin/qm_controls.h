@@ -145,6 +145,7 @@ public:
     QM_ImageSlot slots[QM_CLOCK_SLOTS];
     bool colonShown = false;
     int dayDigitsShown = 0;  // 1 or 2 once the day row was drawn
+    QM_MarkStamp digitsDrawn;  // the date and time the last whole tick drew
 };
 
 class QM_UiControl_ListBox : public QM_UiControl {

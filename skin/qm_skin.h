@@ -52,6 +52,15 @@ public:
     void resize(int32_t width, int32_t height);
 
     QM_UiControl* findControl(const char* name) const;
+    // findControl for a caller that asks every pass: the answer is kept until the list changes.
+    struct KeptControl {
+        uint32_t version = 0;
+        QM_UiControl* control = nullptr;
+    };
+    QM_UiControl* findControl(const char* name, KeptControl& kept) const {
+        if (kept.version != version_) kept = KeptControl{version_, findControl(name)};
+        return kept.control;
+    }
     // Erases, forgets and deletes the first control of that name.
     void removeControl(const char* name);
     void bindControl(const char* name, uint32_t nodeId, int32_t eventId);
@@ -65,6 +74,7 @@ public:
     T* add(std::unique_ptr<T> control) {
         T* raw = control.get();
         controls.push_back(std::move(control));
+        ++version_;
         return raw;
     }
     // Deletes every control (clearing the hit map of them) and the region points.
@@ -81,6 +91,8 @@ private:
     void runCommand(FblReader& reader, const char* command);
     void applyRegion(int32_t scaleX, int32_t scaleY);
     void hover(QM_UiControl* control);
+
+    uint32_t version_ = 1;  // changes with every control added or removed
 };
 
 SkinWindow& TheSkinWindow();

@@ -58,6 +58,7 @@ void SkinWindow::clear() {
     HitMap& map = TheHitMap();
     for (auto& c : controls) map.forget(c.get());
     controls.clear();
+    ++version_;
     regionPoints.clear();
     hovered = nullptr;
     clock = nullptr;
@@ -132,6 +133,7 @@ void SkinWindow::removeControl(const char* name) {
         if (hovered == c) hovered = nullptr;
         if (clock == c) clock = nullptr;
         controls.erase(it);
+        ++version_;
         return;
     }
 }

@@ -139,6 +139,40 @@ TEST_F(SceneTest, TheMarkerBlinksAndOnlyItsTogglesChangeTheFrame) {
     EXPECT_EQ(toggles[3] - toggles[1], 80);
 }
 
+// Steps that change nothing skip the marker's drawing; a drawing over it in between must not
+// leave it wrong.
+TEST_F(SceneTest, TheMarkerIsRightAgainAfterOtherDrawingOverIt) {
+    AppContext().settings.dialogueSpeed = 0;
+    ASSERT_TRUE(TheCompositor().init(560, 300, AppContext().mainWindow));
+    writeBook("M.book", "&START;#FblRoleSaid -1, \"done\";");
+    play("Data\\Game\\Books\\M.book");
+    finishTyping();
+    ASSERT_TRUE(cinema()->dialog->complete());
+    QM_DialogBox& d = *cinema()->dialog;
+    const int note = d.pageNote;
+    ASSERT_NE(ImageAt(note), nullptr);
+    const int32_t w = ImageAt(note)->width, h = ImageAt(note)->height;
+    struct Case {
+        const char* what;
+        int counter;  // the marker's step before the drawing
+        bool shown;   // what the next step shows
+    } cases[] = {{"cleared while shown", 10, true}, {"drawn while hidden", 50, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        d.markerCounter = c.counter - 1;
+        steps(2);  // done, then done again with nothing changed
+        if (c.shown)
+            QM_ClearAt(QM_LAYER_TOP, 423, 276, w, h);
+        else
+            QM_DrawAt(QM_LAYER_TOP, 423, 276, note);
+        TheCompositor().frameChanged = false;
+        steps(1);
+        EXPECT_EQ(layerPixel(QM_LAYER_TOP, 423 + 7, 276 + 7) == kNote, c.shown);
+        EXPECT_TRUE(TheCompositor().frameChanged);
+        EXPECT_TRUE(TheCompositor().mask()->markedNothing());  // and composed
+    }
+}
+
 TEST_F(SceneTest, RightClickShowsEverythingAndLeftClickThenGoesOn) {
     AppContext().settings.dialogueSpeed = 8;
     std::string mixed = repeat("a", 45) + gbk(u8"中文");

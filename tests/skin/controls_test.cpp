@@ -1,5 +1,6 @@
 // The controls' pictures: clock rows, state bar columns, list box rows, animation frames,
 // clipping at the frame's edges; and the event node list.
+#include "qm_skin_draw.h"
 #include "skin_fixture.h"
 
 #include <cmath>
@@ -117,6 +118,23 @@ TEST_F(ClockTest, ADayOfOneDigitLeavesNothingOfTheTwoDigitDay) {
     ASSERT_TRUE(qw_headless::runLine("clock 2010-04-01T00:00:00"));
     tickOnce();
     EXPECT_EQ(runsOf(QM_LAYER_TOP, 30, labels), (Runs{{31, "D1"}, {38, "day"}}));
+}
+
+// A tick whose date and time are unchanged leaves the digits alone, but only while nothing
+// else has drawn: whatever touched the layers since, the clock shows whole again.
+TEST_F(ClockTest, ATickShowsTheDigitsAgainAfterOtherDrawing) {
+    ASSERT_TRUE(open("#GroundImage \"ground.qig\";\n#DigitalClock \"T\\\",\"D\\\",\"Y\\\",20,30;\n"));
+    ASSERT_TRUE(qw_headless::runLine("clock 2010-03-05T09:07:00"));
+    tickOnce();
+    const Runs day = runsOf(QM_LAYER_TOP, 30, labels), date = runsOf(QM_LAYER_TOP, 47, labels);
+    ASSERT_FALSE(day.empty());
+    tickOnce();  // same minute: kept
+    EXPECT_EQ(runsOf(QM_LAYER_TOP, 30, labels), day);
+    qm_skin::clearAt(&TheCompositor(), QM_LAYER_TOP, 0, 0, 480, 60);  // somebody else's drawing
+    tickOnce();
+    EXPECT_EQ(runsOf(QM_LAYER_TOP, 30, labels), day);
+    EXPECT_EQ(runsOf(QM_LAYER_TOP, 47, labels), date);
+    EXPECT_EQ(framePixel(31, 30), digitColour(2, 5));
 }
 
 TEST_F(ClockTest, AMissingPictureEndsTheTickThere) {

@@ -17,6 +17,7 @@
 #include <glib-unix.h>
 #include <poll.h>
 #include <sys/epoll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <time.h>
 
@@ -657,7 +658,13 @@ bool watchIdleFds() {
 int waitIdleFds(int timeoutMs) {
     if (watchIdleFds()) {
         struct epoll_event ev[4];
+#ifdef SYS_epoll_wait
+        // The direct call: nothing here is ever cancelled, so libc's cancellation bracket
+        // around every wait is work for nothing.
+        return (int)syscall(SYS_epoll_wait, g_epoll, ev, 4, timeoutMs);
+#else
         return epoll_wait(g_epoll, ev, 4, timeoutMs);
+#endif
     }
     // GPollFD is struct pollfd on Unix.
     static_assert(sizeof(GPollFD) == sizeof(struct pollfd));

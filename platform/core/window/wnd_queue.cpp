@@ -37,6 +37,9 @@ std::mutex g_postLock;
 std::deque<MSG> g_posted;
 std::atomic<unsigned long> g_postCount{0};  // messages posted so far
 std::deque<InputEvent> g_input;
+// Set with everything queued above or a quit; cleared by a look under the lock that finds
+// neither, so a loop that finds nothing need not take the lock.
+std::atomic<bool> g_queued{false};
 std::vector<Timer> g_timers;
 UINT_PTR g_nextThreadTimer = 1;
 bool g_quitPending = false;
@@ -320,9 +323,10 @@ bool takeInput(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
 }
 
 bool takeMessage(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
-    bool input;
-    {
+    bool input = false;
+    if (g_queued.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> l(g_postLock);
+        if (g_posted.empty() && g_input.empty() && !g_quitPending) g_queued = false;
         input = !g_input.empty();
         for (auto it = g_posted.begin(); it != g_posted.end();) {
             if (it->hwnd && !get(it->hwnd)) {
@@ -428,17 +432,20 @@ void qw_input_mouse(QwMouseEvent ev, int x, int y) {
     g_asyncKeys[VK_LBUTTON] = (g_buttonsAsync & MK_LBUTTON) ? 0x80 : 0;
     g_asyncKeys[VK_RBUTTON] = (g_buttonsAsync & MK_RBUTTON) ? 0x80 : 0;
     g_input.push_back(InputEvent{InputEvent::Mouse, ev, POINT{x, y}, 0, false, 0, GetTickCount(), g_buttonsAsync});
+    g_queued = true;
 }
 
 void qw_input_key(UINT vk, bool down) {
     std::lock_guard<std::mutex> l(g_postLock);
     g_asyncKeys[vk & 0xFF] = down ? 0x80 : 0;
     g_input.push_back(InputEvent{InputEvent::Key, QW_MOUSE_MOVE, g_cursor, vk, down, 0, GetTickCount(), g_buttonsAsync});
+    g_queued = true;
 }
 
 void qw_input_char(BYTE ch) {
     std::lock_guard<std::mutex> l(g_postLock);
     g_input.push_back(InputEvent{InputEvent::Char, QW_MOUSE_MOVE, g_cursor, 0, false, ch, GetTickCount(), g_buttonsAsync});
+    g_queued = true;
 }
 
 void qw_input_wheel(int delta, int x, int y) {
@@ -449,9 +456,11 @@ void qw_input_wheel(int delta, int x, int y) {
     InputEvent e{InputEvent::Wheel, QW_MOUSE_MOVE, POINT{x, y}, 0, false, 0, GetTickCount(), g_buttonsAsync};
     e.wheel = delta;
     g_input.push_back(e);
+    g_queued = true;
 }
 
 bool qw_input_pending() {
+    if (!g_queued.load(std::memory_order_acquire)) return false;
     std::lock_guard<std::mutex> l(g_postLock);
     return !g_posted.empty() || !g_input.empty() || g_quitPending;
 }
@@ -504,6 +513,7 @@ BOOL WINAPI PostMessageA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         std::lock_guard<std::mutex> l(g_postLock);
         g_posted.push_back(MSG{h, msg, wp, lp, GetTickCount(), g_cursor});
         g_postCount++;
+        g_queued = true;
     }
     if (qw_driver() && qw_driver()->wake) qw_driver()->wake();
     return TRUE;
@@ -516,6 +526,7 @@ void WINAPI PostQuitMessage(int code) {
         std::lock_guard<std::mutex> l(g_postLock);
         g_quitPending = true;
         g_quitCode = code;
+        g_queued = true;
     }
     if (qw_driver() && qw_driver()->wake) qw_driver()->wake();
 }
@@ -586,6 +597,7 @@ BOOL WINAPI TranslateMessage(const MSG* m) {
         // The character comes next, before anything queued after the key.
         std::lock_guard<std::mutex> l(g_postLock);
         g_posted.push_front(MSG{m->hwnd, WM_CHAR, (WPARAM)ch, m->lParam, m->time, m->pt});
+        g_queued = true;
     }
     return TRUE;
 }

@@ -201,25 +201,44 @@ void QM_BuildZoom2Rows(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, s
 
 void QM_BuildZoom2RowsBy(QM_MergePath path, const uint8_t* src, int32_t w, int32_t h, uint8_t* dst,
                          size_t dstStride, int32_t from, int32_t to) {
-    if (!src || !dst || w <= 0 || h <= 0) return;
+    QM_BuildZoom2RectBy(path, src, w, h, dst, dstStride, from, to, 0, w > 0 ? 2 * w : 0);
+}
+
+void QM_BuildZoom2RectBy(QM_MergePath path, const uint8_t* src, int32_t w, int32_t h, uint8_t* dst,
+                         size_t dstStride, int32_t from, int32_t to, int32_t colFrom, int32_t colTo) {
+    if (!src || !dst || w <= 0 || h <= 0 || w > INT32_MAX / 2) return;
     from = std::max(from, 0);
     to = std::min(to, h);
-    if (from >= to) return;
+    colFrom = std::max(colFrom, 0);
+    colTo = std::min(colTo, 2 * w);
+    if (from >= to || colFrom >= colTo) return;
     if (path > QM_MergeBestPath()) path = QM_MergeBestPath();
-    const size_t sw = (size_t)w * 3, n = (size_t)w * 6, widened = n + 3 + kWidenSlack;
-    std::unique_ptr<uint8_t[]> rows(new (std::nothrow) uint8_t[2 * widened]);
-    if (!rows) return;
-    std::memset(rows.get(), 0, 2 * widened);
-    uint8_t* e = rows.get();          // row y widened
-    uint8_t* f = rows.get() + widened;  // the row above
+    // Output byte k of a row averages widened bytes k and k + 3: the columns asked for read
+    // widened bytes [3 colFrom, 3 colTo + 3), which source pixels [sx0, sx1) give, the last
+    // of them repeated only where it is the row's last (there it is its own neighbour).
+    const int32_t sx0 = colFrom / 2, sx1 = std::min(w, colTo / 2 + 1), sn = sx1 - sx0;
+    const size_t sw = (size_t)w * 3, skip = (size_t)colFrom * 3 - (size_t)sx0 * 6;
+    const size_t bytes = (size_t)(colTo - colFrom) * 3, n = (size_t)sn * 6, widened = n + 3 + kWidenSlack;
+    // A narrow area's rows fit on the stack; a wide one's go to the heap.
+    alignas(32) uint8_t local[2048];
+    std::unique_ptr<uint8_t[]> heap;
+    uint8_t* rows = local;
+    if (2 * widened > sizeof local) {
+        heap.reset(new (std::nothrow) uint8_t[2 * widened]);
+        if (!heap) return;
+        rows = heap.get();
+    }
+    uint8_t* e = rows;             // row y widened
+    uint8_t* f = rows + widened;  // the row above
     auto widen = [&](const uint8_t* s, uint8_t* out) {
+        s += (size_t)sx0 * 3;
 #if QM_ZOOM_AVX2
-        if (path == QM_MergePath::Avx2) return widenAvx2(s, w, out);
+        if (path == QM_MergePath::Avx2) return widenAvx2(s, sn, out);
 #endif
 #if defined(__SSE2__)
-        if (path == QM_MergePath::Sse2) return widenSse2(s, w, out);
+        if (path == QM_MergePath::Sse2) return widenSse2(s, sn, out);
 #endif
-        widenPortable(s, w, out);
+        widenPortable(s, sn, out);
     };
     widen(src + (size_t)from * sw, e);
     for (int32_t y = from; y < to; ++y) {
@@ -228,16 +247,17 @@ void QM_BuildZoom2RowsBy(QM_MergePath path, const uint8_t* src, int32_t w, int32
             widen(src + (size_t)(y + 1) * sw, f);
         else
             std::memcpy(f, e, n + 3);
-        uint8_t* o0 = dst + (size_t)y * 2 * dstStride;
+        uint8_t* o0 = dst + (size_t)y * 2 * dstStride + (size_t)colFrom * 3;
         uint8_t* o1 = o0 + dstStride;
+        const uint8_t *pe = e + skip, *pf = f + skip;
         size_t k = 0;
 #if QM_ZOOM_AVX2
-        if (path == QM_MergePath::Avx2) k = zoomBytesAvx2(e, f, n, o0, o1);
+        if (path == QM_MergePath::Avx2) k = zoomBytesAvx2(pe, pf, bytes, o0, o1);
 #endif
 #if defined(__SSE2__)
-        if (path == QM_MergePath::Sse2) k = zoomBytesSse2(e, f, n, o0, o1);
+        if (path == QM_MergePath::Sse2) k = zoomBytesSse2(pe, pf, bytes, o0, o1);
 #endif
-        zoomBytesPortable(e, f, k, n, o0, o1);
+        zoomBytesPortable(pe, pf, k, bytes, o0, o1);
         std::swap(e, f);
     }
 }
@@ -563,17 +583,21 @@ int64_t Compositor::rowStride(int scale) const { return ((int64_t)width_ * scale
 // An unpadded single-size frame is its own bitmap rows; any other has rows of its own.
 bool Compositor::ownRows(int scale) const { return scale == 2 || rowStride(1) != (int64_t)width_ * 3; }
 
-// Brings bitmap rows [low, high) (counted from the bottom) up to the composite and returns the
-// rows the bitmap is made from.
-const uint8_t* Compositor::bitmapRows(int scale, int64_t low, int64_t high) {
+// Brings columns [x0, x1) of bitmap rows [low, high) (rows counted from the bottom, both in
+// bitmap pixels) up to the composite and returns the rows the bitmap is made from.
+const uint8_t* Compositor::bitmapRows(int scale, int64_t low, int64_t high, int64_t x0, int64_t x1) {
     if (!ownRows(scale)) return composite_.get();
     const int64_t stride = rowStride(scale);
+    x0 = std::max<int64_t>(x0, 0);
+    x1 = std::min<int64_t>(x1, (int64_t)width_ * scale);
+    if (x0 >= x1) return frameRows_.get();
     if (scale == 2) {
-        QM_BuildZoom2Rows(composite_.get(), width_, height_, frameRows_.get(), (size_t)stride, (int32_t)(low / 2),
-                          (int32_t)((high + 1) / 2));
+        QM_BuildZoom2RectBy(QM_MergeBestPath(), composite_.get(), width_, height_, frameRows_.get(), (size_t)stride,
+                            (int32_t)(low / 2), (int32_t)((high + 1) / 2), (int32_t)x0, (int32_t)x1);
     } else {
-        const size_t row = (size_t)width_ * 3;
-        for (int64_t r = low; r < high; ++r) std::memcpy(frameRows_.get() + r * stride, composite_.get() + r * row, row);
+        const size_t row = (size_t)width_ * 3, from = (size_t)x0 * 3, n = (size_t)(x1 - x0) * 3;
+        for (int64_t r = low; r < high; ++r)
+            std::memcpy(frameRows_.get() + r * stride + from, composite_.get() + r * row + from, n);
     }
     return frameRows_.get();
 }
@@ -595,7 +619,7 @@ bool Compositor::buildFrame(int scale) {
         }
         std::memset(frameRows_.get(), 0, size);
     }
-    const uint8_t* rows = bitmapRows(scale, 0, h);
+    const uint8_t* rows = bitmapRows(scale, 0, h, 0, w);
     const BITMAPINFO bmi = frameInfo((LONG)w, (LONG)h);
     bitmap_ = CreateDIBitmap(windowDc_, &bmi.bmiHeader, CBM_INIT, rows, &bmi, DIB_RGB_COLORS);
     if (!bitmap_) {
@@ -617,10 +641,10 @@ bool Compositor::refreshFrame(int32_t zoom, Area& changed) {
         if (!buildFrame(s)) return false;
         changed = whole;
     } else {
-        // The composite's changes; at zoom 2 a pixel also feeds the doubled blocks to its
-        // left and below it.
+        // The composite's changes; at zoom 2 a pixel also feeds the averages of the doubled
+        // blocks to its left and below it: their right column and top row.
         Area d = pending_;
-        if (s == 2 && !d.empty()) d = Area{2 * (d.x0 - 1), 2 * d.y0, 2 * d.x1, 2 * (d.y1 + 1)}.within(whole);
+        if (s == 2 && !d.empty()) d = Area{2 * d.x0 - 1, 2 * d.y0, 2 * d.x1, 2 * d.y1 + 1}.within(whole);
         textsDiffer = drawnVersion_ != textsVersion_ && addTextChanges(s, d);
         // Every text whose ink meets the area is drawn again in full, so the area grows to
         // hold it.
@@ -639,7 +663,7 @@ bool Compositor::refreshFrame(int32_t zoom, Area& changed) {
         }
         changed = d;
         if (!d.empty()) {
-            const uint8_t* rows = bitmapRows(s, h - d.y1, h - d.y0);  // bitmap rows count from the bottom
+            const uint8_t* rows = bitmapRows(s, h - d.y1, h - d.y0, d.x0, d.x1);  // rows count from the bottom
             const BITMAPINFO bmi = frameInfo(w, h);
             SetDIBitsToDevice(memoryDc_, d.x0, d.y0, (DWORD)(d.x1 - d.x0), (DWORD)(d.y1 - d.y0), d.x0, h - d.y1, 0,
                               (UINT)h, rows, &bmi, DIB_RGB_COLORS);

@@ -63,6 +63,10 @@ void QM_BuildZoom2Rows(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, s
 // it); every path gives the same bytes.
 void QM_BuildZoom2RowsBy(QM_MergePath path, const uint8_t* src, int32_t w, int32_t h, uint8_t* dst,
                          size_t dstStride, int32_t from, int32_t to);
+// Only output columns [colFrom, colTo) of those rows (doubled pixels; the rest of each row is
+// not written): the same bytes there as the whole rows, at a cost in proportion to the columns.
+void QM_BuildZoom2RectBy(QM_MergePath path, const uint8_t* src, int32_t w, int32_t h, uint8_t* dst,
+                         size_t dstStride, int32_t from, int32_t to, int32_t colFrom, int32_t colTo);
 
 class Compositor {
 public:
@@ -143,7 +147,7 @@ private:
     bool buildFrame(int scale);
     int64_t rowStride(int scale) const;
     bool ownRows(int scale) const;
-    const uint8_t* bitmapRows(int scale, int64_t low, int64_t high);
+    const uint8_t* bitmapRows(int scale, int64_t low, int64_t high, int64_t x0, int64_t x1);
     std::vector<const TextItem*> liveTexts() const;  // the list without empty entries
     void releaseDc();
     void drawTexts(int scale, const Area* only);

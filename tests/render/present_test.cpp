@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -331,6 +332,64 @@ TEST_F(Present, AKeptFrameShowsWhatAFreshOneShows) {
                     ASSERT_EQ(kept[i], fresh[i]) << "bitmap pixel " << i % ww << "," << i / ww;
                 }
             }
+            DestroyWindow(wnd);
+            wnd = nullptr;
+        }
+}
+
+// Small changes build and copy only their own part of the bitmap: at both edges, on odd and
+// even columns (at zoom 2 a pixel also feeds the doubled block to its left), on the top row
+// (its own upper neighbour) and against a text's ink, the window must show what a present of
+// the whole frame shows.
+TEST_F(Present, SmallChangesShowWhatAWholePresentShows) {
+    struct Block {
+        const char* what;
+        int x, top, w, h;  // top row counted from the top of the frame; w 0: to the right edge
+    };
+    const int W = 40, H = 24;
+    const Block blocks[] = {{"left column", 0, 8, 1, 3},       {"two at the left", 0, 12, 2, 2},
+                            {"one odd pixel", 1, 9, 1, 1},     {"odd start", 3, 15, 3, 4},
+                            {"even start", 6, 17, 2, 1},       {"right column", W - 1, 20, 1, 2},
+                            {"two at the right", W - 2, 1, 2, 4}, {"third from the right", W - 3, 10, 1, 5},
+                            {"top row", 17, 0, 5, 1},          {"top right corner", W - 1, 0, 1, 1},
+                            {"bottom row", 0, H - 1, 0, 1},    {"over the text", 5, 3, 4, 3},
+                            {"beside the text", 31, 4, 3, 2}};
+    for (int zoom : {1, 2})
+        for (int w : {W, W - 3}) {  // W - 3: rows padded for the bitmap
+            SCOPED_TRACE(testing::Message() << "zoom " << zoom << ", width " << w);
+            const int ww = w * zoom, wh = H * zoom;
+            open(ww, wh);
+            fillFrame(w, H);
+            c.setFont(4, 8, "宋体");
+            const uint32_t text = c.addText("国家", 2, 2, 30, 14, 0xFF, 0xFF, 0xFF);
+            c.present(zoom);
+            int shade = 0;
+            for (const Block& b : blocks) {
+                SCOPED_TRACE(b.what);
+                const int x = std::min(b.x, w - 1), bw = b.w ? std::min(b.w, w - x) : w - x;
+                shade += 40;
+                const uint8_t tone = (uint8_t)shade;
+                std::vector<uint8_t> pixels((size_t)bw * b.h * 3);
+                for (size_t k = 0; k < pixels.size(); ++k) pixels[k] = (uint8_t)(tone + 13 * k);
+                QM_Image_BGR24 img;
+                img.Create(bw, b.h, pixels.data());
+                c.layer(QM_LAYER_TOP)->drawImage(x, H - b.top - b.h, &img, c.mask());
+                c.compose();
+                c.present(zoom);
+                auto shown = windowPixels(wnd, ww, wh);
+                c.invalidateWindow();
+                c.present(zoom);
+                auto kept = windowPixels(wnd, ww, wh);
+                c.releaseFrame();
+                paintOld();
+                c.present(zoom);
+                auto whole = windowPixels(wnd, ww, wh);
+                for (size_t i = 0; i < whole.size(); ++i) {
+                    ASSERT_EQ(shown[i], whole[i]) << "window pixel " << i % ww << "," << i / ww;
+                    ASSERT_EQ(kept[i], whole[i]) << "bitmap pixel " << i % ww << "," << i / ww;
+                }
+            }
+            c.removeText(text);
             DestroyWindow(wnd);
             wnd = nullptr;
         }

@@ -689,6 +689,10 @@ bool Compositor::refreshFrame(int32_t zoom, Area& changed) {
 // the first item of its run of equal font keys.
 void Compositor::drawTexts(int s, const Area* only) {
     if (texts_.empty()) return;
+    // A change clear of every kept ink draws nothing: no lists to make.
+    if (only && inksValid_ && inksScale_ == s &&
+        std::none_of(inks_.begin(), inks_.end(), [&](const Area& e) { return only->intersects(e); }))
+        return;
     SetBkMode(memoryDc_, TRANSPARENT);
     std::vector<HFONT> fonts;
     HGDIOBJ oldFont = nullptr;

@@ -429,8 +429,9 @@ int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, in
     DibFormat f;
     if (!dc || !lpvBits || !parseDib(lpbmi, ColorUse, f) || w > 65536 || h > 65536) return 0;
     if (cLines > (UINT)f.height) cLines = f.height;
-    // The buffer holds scans StartScan .. StartScan + cLines only.
-    DibFormat part = f;
+    // The buffer holds scans StartScan .. StartScan + cLines only: read it as a DIB of that
+    // height (the format keeps its palette, so it is changed in place rather than copied).
+    DibFormat& part = f;
     part.height = static_cast<int>(cLines);
     part.bits = static_cast<const uint8_t*>(lpvBits);
     long lo = std::max<long>(ySrc, StartScan), hi = std::min<long>((long)ySrc + (long)h, (long)StartScan + cLines);

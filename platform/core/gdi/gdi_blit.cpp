@@ -3,6 +3,7 @@
 #include "gdi_internal.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace qwgdi {
@@ -48,6 +49,7 @@ void copyOneToOne(Target& t, const ClipRects& rects, int X0, int Y0, const Sourc
     // A window is told only of the pixels that really changed: programs copy their whole
     // frame when a few pixels differ, and every changed pixel goes on to the display.
     const bool onlyChanges = local.px && t.dc->type == DCType::Window;
+    int cx0 = INT32_MAX, cy0 = INT32_MAX, cx1 = INT32_MIN, cy1 = INT32_MIN;  // the changed pixels' box
     for (const auto& r : rects) {
         for (int y = r.y; y < r.y + r.height; y++) {
             int j = y - Y0;
@@ -71,7 +73,8 @@ void copyOneToOne(Target& t, const ClipRects& rects, int X0, int Y0, const Sourc
                 if (first == n) continue;
                 while (((o[last] ^ in[last]) & 0xFFFFFF) == 0) last--;
                 std::memcpy(o + first, in + first, sizeof(uint32_t) * (last + 1 - first));
-                t.touch(xa + first, y, xa + last + 1, y + 1);
+                cx0 = std::min(cx0, xa + first), cx1 = std::max(cx1, xa + last + 1);
+                cy0 = std::min(cy0, y), cy1 = y + 1;
                 continue;
             }
             if (local.px)
@@ -82,6 +85,7 @@ void copyOneToOne(Target& t, const ClipRects& rects, int X0, int Y0, const Sourc
         }
         if (!onlyChanges) t.touch(r.x, r.y, r.x + r.width, r.y + r.height);
     }
+    if (cx0 < cx1) t.touch(cx0, cy0, cx1, cy1);
 }
 
 bool stretchBlt(Target& t, int dx, int dy, int dw, int dh, const Source* src, int sx, int sy, int sw, int sh,

@@ -303,7 +303,7 @@ bool Compositor::init(int32_t width, int32_t height, HWND window) {
 void Compositor::release() {
     releaseDc();
     releaseFrame();
-    pending_ = Area{};
+    pending_ = Areas{};
     composite_.reset();
     maskBytes_.reset();
     for (auto& l : layers_) l.reset();
@@ -382,19 +382,54 @@ void Compositor::compose() {
     if (!S->l2 || !S->l3 || !S->l4 || !S->l7 || !indexed(0, 0, S->i0) || !indexed(1, 1, S->i1) ||
         !indexed(QM_LAYER_BLEND_AMOUNT, 2, S->i5) || !indexed(QM_LAYER_BLEND_COLOUR, 3, S->i6))
         return;
-    const int64_t first = std::clamp<int64_t>((int64_t)mask_.markedY0 * width_, 0, N);
-    const int64_t last = std::clamp<int64_t>((int64_t)mask_.markedY1 * width_, first, N);
-    QM_MergeSources rows = *S;  // the same layers seen from pixel `first` on
-    for (const uint8_t** l : {&rows.l2, &rows.l3, &rows.l4, &rows.l7}) *l += first * 3;
-    for (QM_MergePainted* p : {&rows.p2, &rows.p3, &rows.p4, &rows.p7}) {
-        p->from = std::max<int64_t>(p->from - first, 0);
-        p->to = std::max<int64_t>(p->to - first, 0);
+    // The marked parts' rows, each run of rows once; the bounding box alone when the parts
+    // do not account for it (bytes marked by other means than widen).
+    struct Rows {
+        int32_t y0, y1;
+    };
+    Rows runs[QM_ChangeMask::kParts];
+    int runCount = 0;
+    QM_ChangeMask::Part box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (int k = 0; k < mask_.partCount; ++k) {
+        const QM_ChangeMask::Part& p = mask_.parts[k];
+        box = {std::min(box.x0, p.x0), std::min(box.y0, p.y0), std::max(box.x1, p.x1), std::max(box.y1, p.y1)};
     }
-    for (QM_MergeIndexed* i : {&rows.i0, &rows.i1, &rows.i5, &rows.i6}) i->pixels += first;
-    QM_MergeMarked(rows, composite_.get() + first * 3, maskBytes_.get() + first, last - first);
+    const bool partsHold = mask_.partCount > 0 && box.x0 == mask_.markedX0 && box.y0 == mask_.markedY0 &&
+                           box.x1 == mask_.markedX1 && box.y1 == mask_.markedY1;
+    if (partsHold) {
+        for (int k = 0; k < mask_.partCount; ++k) runs[runCount++] = {mask_.parts[k].y0, mask_.parts[k].y1};
+        std::sort(runs, runs + runCount, [](const Rows& a, const Rows& b) { return a.y0 < b.y0; });
+        int n = 0;
+        for (int k = 0; k < runCount; ++k)
+            if (n > 0 && runs[k].y0 <= runs[n - 1].y1)
+                runs[n - 1].y1 = std::max(runs[n - 1].y1, runs[k].y1);
+            else
+                runs[n++] = runs[k];
+        runCount = n;
+    } else {
+        runs[runCount++] = {mask_.markedY0, mask_.markedY1};
+    }
+    for (int k = 0; k < runCount; ++k) {
+        const int64_t first = std::clamp<int64_t>((int64_t)runs[k].y0 * width_, 0, N);
+        const int64_t last = std::clamp<int64_t>((int64_t)runs[k].y1 * width_, first, N);
+        QM_MergeSources rows = *S;  // the same layers seen from pixel `first` on
+        for (const uint8_t** l : {&rows.l2, &rows.l3, &rows.l4, &rows.l7}) *l += first * 3;
+        for (QM_MergePainted* p : {&rows.p2, &rows.p3, &rows.p4, &rows.p7}) {
+            p->from = std::max<int64_t>(p->from - first, 0);
+            p->to = std::max<int64_t>(p->to - first, 0);
+        }
+        for (QM_MergeIndexed* i : {&rows.i0, &rows.i1, &rows.i5, &rows.i6}) i->pixels += first;
+        QM_MergeMarked(rows, composite_.get() + first * 3, maskBytes_.get() + first, last - first);
+    }
     // What the window needs again, top row first.
-    pending_.add(Area{mask_.markedX0, height_ - mask_.markedY1, mask_.markedX1, height_ - mask_.markedY0});
-    mask_.markedX0 = mask_.markedY0 = mask_.markedX1 = mask_.markedY1 = 0;
+    if (partsHold)
+        for (int k = 0; k < mask_.partCount; ++k) {
+            const QM_ChangeMask::Part& p = mask_.parts[k];
+            pending_.add(Area{p.x0, height_ - p.y1, p.x1, height_ - p.y0});
+        }
+    else
+        pending_.add(Area{mask_.markedX0, height_ - mask_.markedY1, mask_.markedX1, height_ - mask_.markedY0});
+    mask_.takeMarks();
 }
 
 // ---- texts
@@ -470,6 +505,47 @@ void Compositor::Area::add(const Area& a) {
 Compositor::Area Compositor::Area::within(const Area& b) const {
     Area a{std::max(x0, b.x0), std::max(y0, b.y0), std::min(x1, b.x1), std::min(y1, b.y1)};
     return a.empty() ? Area{} : a;
+}
+
+bool Compositor::Areas::intersects(const Area& a) const {
+    for (int k = 0; k < count; ++k)
+        if (part[k].intersects(a)) return true;
+    return false;
+}
+
+void Compositor::Areas::add(const Area& a) {
+    if (a.empty()) return;
+    int k = -1;
+    for (int i = 0; i < count && k < 0; ++i)
+        if (part[i].intersects(a)) k = i;
+    if (k < 0 && count < kMax) {
+        part[count++] = a;
+        return;
+    }
+    if (k < 0) {
+        auto size = [](const Area& r) { return (int64_t)(r.x1 - r.x0) * (r.y1 - r.y0); };
+        int64_t best = INT64_MAX;
+        for (int i = 0; i < count; ++i) {
+            Area u = part[i];
+            u.add(a);
+            if (size(u) - size(part[i]) < best) best = size(u) - size(part[i]), k = i;
+        }
+    }
+    part[k].add(a);
+    joinMeeting();
+}
+
+void Compositor::Areas::joinMeeting() {
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (int i = 0; i < count && !joined; ++i)
+            for (int j = i + 1; j < count && !joined; ++j)
+                if (part[i].intersects(part[j])) {
+                    part[i].add(part[j]);
+                    part[j] = part[--count];
+                    joined = true;
+                }
+    }
 }
 
 namespace {
@@ -632,22 +708,29 @@ bool Compositor::buildFrame(int scale) {
     return true;
 }
 
-bool Compositor::refreshFrame(int32_t zoom, Area& changed) {
+bool Compositor::refreshFrame(int32_t zoom, Areas& changed) {
     const int s = zoom > 1 ? 2 : 1;
     const int32_t w = scaled(width_, s), h = scaled(height_, s);
     const Area whole{0, 0, w, h};
     bool textsDiffer = true;
+    changed = Areas{};
     if (!memoryDc_ || !bitmap_ || frameScale_ != s) {
         if (!buildFrame(s)) return false;
-        changed = whole;
+        changed.add(whole);
     } else {
         // The composite's changes; at zoom 2 a pixel also feeds the averages of the doubled
         // blocks to its left and below it: their right column and top row.
-        Area d = pending_;
-        if (s == 2 && !d.empty()) d = Area{2 * d.x0 - 1, 2 * d.y0, 2 * d.x1, 2 * d.y1 + 1}.within(whole);
-        textsDiffer = drawnVersion_ != textsVersion_ && addTextChanges(s, d);
-        // Every text whose ink meets the area is drawn again in full, so the area grows to
-        // hold it.
+        Areas d;
+        for (int k = 0; k < pending_.count; ++k) {
+            const Area& p = pending_.part[k];
+            d.add(s == 2 ? Area{2 * p.x0 - 1, 2 * p.y0, 2 * p.x1, 2 * p.y1 + 1}.within(whole) : p);
+        }
+        Area texts;
+        textsDiffer = drawnVersion_ != textsVersion_ && addTextChanges(s, texts);
+        d.add(texts);
+        // Every text whose ink meets an area is drawn again in full (once, whatever areas it
+        // meets), so the area grows to hold it; areas that come to meet become one, so no
+        // pixel is copied twice.
         if (!inksValid_ || inksScale_ != s) {
             const std::vector<const TextItem*> items = liveTexts();
             const auto heads = fontHeads(items.size(), [&](size_t k) -> const TextItem& { return *items[k]; });
@@ -658,19 +741,24 @@ bool Compositor::refreshFrame(int32_t zoom, Area& changed) {
         }
         for (bool grown = !d.empty(); grown;) {
             grown = false;
-            for (const Area& e : inks_)
-                if (d.intersects(e) && !d.contains(e)) d.add(e), grown = true;
+            for (int k = 0; k < d.count; ++k)
+                for (const Area& e : inks_)
+                    if (d.part[k].intersects(e) && !d.part[k].contains(e)) d.part[k].add(e), grown = true;
+            if (grown) d.joinMeeting();
         }
         changed = d;
         if (!d.empty()) {
-            const uint8_t* rows = bitmapRows(s, h - d.y1, h - d.y0, d.x0, d.x1);  // rows count from the bottom
             const BITMAPINFO bmi = frameInfo(w, h);
-            SetDIBitsToDevice(memoryDc_, d.x0, d.y0, (DWORD)(d.x1 - d.x0), (DWORD)(d.y1 - d.y0), d.x0, h - d.y1, 0,
-                              (UINT)h, rows, &bmi, DIB_RGB_COLORS);
+            for (int k = 0; k < d.count; ++k) {
+                const Area& a = d.part[k];
+                const uint8_t* rows = bitmapRows(s, h - a.y1, h - a.y0, a.x0, a.x1);  // rows count from the bottom
+                SetDIBitsToDevice(memoryDc_, a.x0, a.y0, (DWORD)(a.x1 - a.x0), (DWORD)(a.y1 - a.y0), a.x0, h - a.y1,
+                                  0, (UINT)h, rows, &bmi, DIB_RGB_COLORS);
+            }
             drawTexts(s, &d);
         }
     }
-    pending_ = Area{};
+    pending_ = Areas{};
     if (textsDiffer) {
         for (auto it = ink_.begin(); it != ink_.end();)
             it = std::any_of(texts_.begin(), texts_.end(), [&](const auto& t) { return t && t->id == it->first; })
@@ -687,7 +775,7 @@ bool Compositor::refreshFrame(int32_t zoom, Area& changed) {
 
 // Draws the texts in list order, or only those over `only`; each is drawn with the font of
 // the first item of its run of equal font keys.
-void Compositor::drawTexts(int s, const Area* only) {
+void Compositor::drawTexts(int s, const Areas* only) {
     if (texts_.empty()) return;
     // A change clear of every kept ink draws nothing: no lists to make.
     if (only && inksValid_ && inksScale_ == s &&
@@ -767,7 +855,7 @@ void Compositor::present(int32_t zoom) {
     if (!composite_ || !window_ || windowDc_) return;
     windowDc_ = GetDC(window_);
     if (!windowDc_) return;
-    Area changed;
+    Areas changed;
     if (!refreshFrame(zoom, changed)) {
         releaseDc();
         return;
@@ -779,10 +867,14 @@ void Compositor::present(int32_t zoom) {
         StretchBlt(windowDc_, 0, 0, cw, ch, memoryDc_, 0, 0, width_, height_, SRCCOPY);
         windowCurrent_ = false;
     } else {
-        if (!windowCurrent_) changed = Area{0, 0, scaled(width_, frameScale_), scaled(height_, frameScale_)};
-        if (!changed.empty())
-            BitBlt(windowDc_, changed.x0, changed.y0, changed.x1 - changed.x0, changed.y1 - changed.y0, memoryDc_,
-                   changed.x0, changed.y0, SRCCOPY);
+        if (!windowCurrent_) {
+            changed = Areas{};
+            changed.add(Area{0, 0, scaled(width_, frameScale_), scaled(height_, frameScale_)});
+        }
+        for (int k = 0; k < changed.count; ++k) {
+            const Area& a = changed.part[k];
+            BitBlt(windowDc_, a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0, memoryDc_, a.x0, a.y0, SRCCOPY);
+        }
         windowCurrent_ = true;
     }
     releaseDc();
@@ -793,7 +885,7 @@ bool Compositor::prepare(int32_t zoom) {
     if (!composite_ || !window_ || windowDc_) return false;
     windowDc_ = GetDC(window_);
     if (!windowDc_) return false;
-    Area changed;
+    Areas changed;
     if (!refreshFrame(zoom, changed)) {
         releaseDc();
         return false;

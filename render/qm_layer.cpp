@@ -238,6 +238,22 @@ bool QM_LayerBGR24::drawImage(int32_t x, int32_t y, QM_QuilmarImage* img, QM_Cha
 
 namespace {
 const uint8_t kGreen4[12] = {0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0};
+
+// A stretch of key green to hold rows against, 64 pixels at a time.
+constexpr int64_t kGreenRun = 64;
+struct GreenRun {
+    uint8_t bytes[kGreenRun * 3];
+    constexpr GreenRun() : bytes{} {
+        for (int64_t k = 0; k < kGreenRun; ++k) bytes[3 * k + 1] = 255;
+    }
+};
+constexpr GreenRun kGreenRow;
+
+bool allGreen(const uint8_t* p, int64_t n) {
+    for (; n > 0; p += 3 * kGreenRun, n -= kGreenRun)
+        if (std::memcmp(p, kGreenRow.bytes, (size_t)std::min(n, kGreenRun) * 3) != 0) return false;
+    return true;
+}
 }  // namespace
 
 void QM_LayerBGR24::clearRect(int32_t x, int32_t y, int32_t h, int32_t w, QM_ChangeMask* mask) {
@@ -247,8 +263,9 @@ void QM_LayerBGR24::clearRect(int32_t x, int32_t y, int32_t h, int32_t w, QM_Cha
     for (int64_t r = c.y0; r < c.y1; ++r) {
         uint8_t* row = image_->pixels + r * width() * 3;
         int64_t lo = c.x0, hi = c.x1;  // the pixels not yet key green
-        // Four pixels at a time first: a marker cleared on every step finds its whole
-        // rectangle green already.
+        // A marker cleared on every step finds its whole rectangle green already.
+        if (allGreen(row + lo * 3, hi - lo)) continue;
+        // Four pixels at a time first.
         while (hi - lo >= 4 && std::memcmp(row + lo * 3, kGreen4, sizeof kGreen4) == 0) lo += 4;
         while (lo < hi && QM_IsKeyGreen(row + lo * 3)) ++lo;
         while (hi - lo >= 4 && std::memcmp(row + (hi - 4) * 3, kGreen4, sizeof kGreen4) == 0) hi -= 4;

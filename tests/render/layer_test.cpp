@@ -437,6 +437,29 @@ TEST(LayerClear, ClearRectTakesHeightBeforeWidthAndIsClipped) {
     }
 }
 
+// A clear over a long row that is green but for one pixel finds that pixel wherever it lies
+// (the row is held against green a stretch at a time), clears and marks it alone.
+TEST(LayerClear, ClearFindsTheOnePixelLeftInALongGreenRow) {
+    const int W = 200, H = 3;
+    for (int at : {0, 63, 64, 65, 127, 128, 150, 199}) {
+        SCOPED_TRACE(at);
+        QM_LayerBGR24 layer;
+        ASSERT_TRUE(layer.create(W, H));
+        auto dot = makeBgr(1, 1);
+        layer.drawImage(at, 1, dot.get(), nullptr);
+        std::vector<uint8_t> bytes((size_t)W * H, 0);
+        QM_ChangeMask mask{bytes.data(), W, H};
+        layer.clearRect(0, 0, H, W, &mask);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                ASSERT_EQ(layerColour(&layer, x, y), kGreen) << x << "," << y;
+                ASSERT_EQ(bytes[(size_t)y * W + x], x == at && y == 1 ? 1 : 0) << x << "," << y;
+            }
+        EXPECT_EQ(mask.markedX0, at);
+        EXPECT_EQ(mask.markedX1, at + 1);
+    }
+}
+
 TEST(LayerClear, ClearAllMakesColourBlackAndIndexedTransparentWithoutMarking) {
     QM_LayerBGR24 colour;
     QM_LayerI8 indexed;

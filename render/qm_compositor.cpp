@@ -220,7 +220,7 @@ void QM_BuildZoom2RectBy(QM_MergePath path, const uint8_t* src, int32_t w, int32
     const size_t sw = (size_t)w * 3, skip = (size_t)colFrom * 3 - (size_t)sx0 * 6;
     const size_t bytes = (size_t)(colTo - colFrom) * 3, n = (size_t)sn * 6, widened = n + 3 + kWidenSlack;
     // A narrow area's rows fit on the stack; a wide one's go to the heap.
-    alignas(32) uint8_t local[2048];
+    uint8_t local[2048];
     std::unique_ptr<uint8_t[]> heap;
     uint8_t* rows = local;
     if (2 * widened > sizeof local) {

@@ -95,8 +95,8 @@ inline __m128i avg4(__m128i a, __m128i b, __m128i c, __m128i d) {
     return _mm_sub_epi8(_mm_avg_epu8(h1, h2), odd);
 }
 
-__attribute__((force_align_arg_pointer)) size_t zoomBytesSse2(const uint8_t* e, const uint8_t* f, size_t n,
-                                                              uint8_t* o0, uint8_t* o1) {
+__attribute__((force_align_arg_pointer, noinline)) size_t zoomBytesSse2(const uint8_t* e, const uint8_t* f, size_t n,
+                                                                        uint8_t* o0, uint8_t* o1) {
     size_t k = 0;
     for (; k + 16 <= n; k += 16) {
         const __m128i P = _mm_loadu_si128((const __m128i*)(e + k)), R = _mm_loadu_si128((const __m128i*)(e + k + 3));

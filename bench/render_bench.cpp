@@ -1,9 +1,11 @@
 // Composition of a fully marked 480 x 272 frame against a memcpy of the layer bytes it
-// reads (also by each merge path, so they compare under the same load), and the zoom-2
-// picture against a memcpy of the doubled buffer. The machine may be
-// shared: compare the fastest of several interleaved repetitions.
+// reads (also by each merge path, so they compare under the same load), the zoom-2
+// picture against a memcpy of the doubled buffer, and the present of a small change into a
+// window of the headless driver. The machine may be shared: compare the fastest of several
+// interleaved repetitions.
 #include "qm_compositor.h"
 #include "qm_merge.h"
+#include "qw_headless.h"
 
 #include <benchmark/benchmark.h>
 
@@ -204,6 +206,65 @@ void BM_MemcpyDoubledBuffer(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * (int64_t)n);
 }
 BENCHMARK(BM_MemcpyDoubledBuffer)->Unit(benchmark::kMicrosecond);
+
+LRESULT CALLBACK benchProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
+
+// A window of the scene's size on the headless driver, made once.
+HWND benchWindow(int zoom) {
+    static HWND windows[3] = {};
+    if (windows[zoom]) return windows[zoom];
+    static bool started = qw_headless::start({});
+    if (!started) return nullptr;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = benchProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "RenderBenchWindow";
+    RegisterClassA(&wc);  // a second registration fails harmlessly
+    windows[zoom] = CreateWindowExA(0, "RenderBenchWindow", "bench", WS_POPUP | WS_VISIBLE, 0, 0, W * zoom, H * zoom,
+                                    nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    return windows[zoom];
+}
+
+// The present of a small change at rest: the dialogue box's page marker (an 8 x 10 block at
+// an odd column, right of the dialogue line) or the clock's colon (2 x 8) toggling in layer 7,
+// composed and presented at zoom 1 or 2 into a window that already shows the frame.
+// One toggle, apart so that a profiler can count it alone (callgrind --toggle-collect).
+__attribute__((noinline)) void presentToggle(Compositor& c, int zoom, int x, int y, QM_Image_BGR24* block) {
+    c.layer(QM_LAYER_TOP)->drawImage(x, y, block, c.mask());
+    c.compose();
+    c.present(zoom);
+}
+
+// Arguments: zoom, then 0 marker, 1 colon.
+void BM_PresentSmallArea(benchmark::State& state) {
+    const int zoom = (int)state.range(0);
+    HWND wnd = benchWindow(zoom);
+    if (!wnd) {
+        state.SkipWithError("no headless window");
+        return;
+    }
+    Compositor c;
+    c.init(W, H, wnd);
+    fillLayers(c);
+    c.compose();
+    c.setFont(8, 16, "宋体");
+    c.addText("她回头看了你一眼，笑着说：明天见。", 36, 200, 440, 220, 0xFF, 0xFF, 0xFF);
+    c.addText("第二行的字也在这里。", 36, 222, 440, 242, 0xFF, 0xFF, 0xFF);
+    c.present(zoom);
+    const bool colon = state.range(1) == 1;
+    const int bw = colon ? 2 : 8, bh = colon ? 8 : 10, x = colon ? 401 : 447, y = colon ? 252 : 30;
+    QM_Image_BGR24 on, off;
+    std::vector<uint8_t> lit((size_t)bw * bh * 3, 230), dark((size_t)bw * bh * 3, 40);
+    on.Create(bw, bh, lit.data());
+    off.Create(bw, bh, dark.data());
+    bool shown = false;
+    for (auto _ : state) {
+        shown = !shown;
+        presentToggle(c, zoom, x, y, shown ? &on : &off);
+    }
+    c.release();
+}
+BENCHMARK(BM_PresentSmallArea)->ArgsProduct({{1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -95,8 +95,8 @@ inline __m128i avg4(__m128i a, __m128i b, __m128i c, __m128i d) {
     return _mm_sub_epi8(_mm_avg_epu8(h1, h2), odd);
 }
 
-__attribute__((force_align_arg_pointer)) size_t zoomBytesSse2(const uint8_t* e, const uint8_t* f, size_t n,
-                                                              uint8_t* o0, uint8_t* o1) {
+__attribute__((force_align_arg_pointer, noinline)) size_t zoomBytesSse2(const uint8_t* e, const uint8_t* f, size_t n,
+                                                                        uint8_t* o0, uint8_t* o1) {
     size_t k = 0;
     for (; k + 16 <= n; k += 16) {
         const __m128i P = _mm_loadu_si128((const __m128i*)(e + k)), R = _mm_loadu_si128((const __m128i*)(e + k + 3));
@@ -201,25 +201,44 @@ void QM_BuildZoom2Rows(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, s
 
 void QM_BuildZoom2RowsBy(QM_MergePath path, const uint8_t* src, int32_t w, int32_t h, uint8_t* dst,
                          size_t dstStride, int32_t from, int32_t to) {
-    if (!src || !dst || w <= 0 || h <= 0) return;
+    QM_BuildZoom2RectBy(path, src, w, h, dst, dstStride, from, to, 0, w > 0 ? 2 * w : 0);
+}
+
+void QM_BuildZoom2RectBy(QM_MergePath path, const uint8_t* src, int32_t w, int32_t h, uint8_t* dst,
+                         size_t dstStride, int32_t from, int32_t to, int32_t colFrom, int32_t colTo) {
+    if (!src || !dst || w <= 0 || h <= 0 || w > INT32_MAX / 2) return;
     from = std::max(from, 0);
     to = std::min(to, h);
-    if (from >= to) return;
+    colFrom = std::max(colFrom, 0);
+    colTo = std::min(colTo, 2 * w);
+    if (from >= to || colFrom >= colTo) return;
     if (path > QM_MergeBestPath()) path = QM_MergeBestPath();
-    const size_t sw = (size_t)w * 3, n = (size_t)w * 6, widened = n + 3 + kWidenSlack;
-    std::unique_ptr<uint8_t[]> rows(new (std::nothrow) uint8_t[2 * widened]);
-    if (!rows) return;
-    std::memset(rows.get(), 0, 2 * widened);
-    uint8_t* e = rows.get();          // row y widened
-    uint8_t* f = rows.get() + widened;  // the row above
+    // Output byte k of a row averages widened bytes k and k + 3: the columns asked for read
+    // widened bytes [3 colFrom, 3 colTo + 3), which source pixels [sx0, sx1) give, the last
+    // of them repeated only where it is the row's last (there it is its own neighbour).
+    const int32_t sx0 = colFrom / 2, sx1 = std::min(w, colTo / 2 + 1), sn = sx1 - sx0;
+    const size_t sw = (size_t)w * 3, skip = (size_t)colFrom * 3 - (size_t)sx0 * 6;
+    const size_t bytes = (size_t)(colTo - colFrom) * 3, n = (size_t)sn * 6, widened = n + 3 + kWidenSlack;
+    // A narrow area's rows fit on the stack; a wide one's go to the heap.
+    uint8_t local[2048];
+    std::unique_ptr<uint8_t[]> heap;
+    uint8_t* rows = local;
+    if (2 * widened > sizeof local) {
+        heap.reset(new (std::nothrow) uint8_t[2 * widened]);
+        if (!heap) return;
+        rows = heap.get();
+    }
+    uint8_t* e = rows;             // row y widened
+    uint8_t* f = rows + widened;  // the row above
     auto widen = [&](const uint8_t* s, uint8_t* out) {
+        s += (size_t)sx0 * 3;
 #if QM_ZOOM_AVX2
-        if (path == QM_MergePath::Avx2) return widenAvx2(s, w, out);
+        if (path == QM_MergePath::Avx2) return widenAvx2(s, sn, out);
 #endif
 #if defined(__SSE2__)
-        if (path == QM_MergePath::Sse2) return widenSse2(s, w, out);
+        if (path == QM_MergePath::Sse2) return widenSse2(s, sn, out);
 #endif
-        widenPortable(s, w, out);
+        widenPortable(s, sn, out);
     };
     widen(src + (size_t)from * sw, e);
     for (int32_t y = from; y < to; ++y) {
@@ -228,16 +247,17 @@ void QM_BuildZoom2RowsBy(QM_MergePath path, const uint8_t* src, int32_t w, int32
             widen(src + (size_t)(y + 1) * sw, f);
         else
             std::memcpy(f, e, n + 3);
-        uint8_t* o0 = dst + (size_t)y * 2 * dstStride;
+        uint8_t* o0 = dst + (size_t)y * 2 * dstStride + (size_t)colFrom * 3;
         uint8_t* o1 = o0 + dstStride;
+        const uint8_t *pe = e + skip, *pf = f + skip;
         size_t k = 0;
 #if QM_ZOOM_AVX2
-        if (path == QM_MergePath::Avx2) k = zoomBytesAvx2(e, f, n, o0, o1);
+        if (path == QM_MergePath::Avx2) k = zoomBytesAvx2(pe, pf, bytes, o0, o1);
 #endif
 #if defined(__SSE2__)
-        if (path == QM_MergePath::Sse2) k = zoomBytesSse2(e, f, n, o0, o1);
+        if (path == QM_MergePath::Sse2) k = zoomBytesSse2(pe, pf, bytes, o0, o1);
 #endif
-        zoomBytesPortable(e, f, k, n, o0, o1);
+        zoomBytesPortable(pe, pf, k, bytes, o0, o1);
         std::swap(e, f);
     }
 }
@@ -286,7 +306,7 @@ bool Compositor::init(int32_t width, int32_t height, HWND window) {
 void Compositor::release() {
     releaseDc();
     releaseFrame();
-    pending_ = Area{};
+    pending_ = Areas{};
     composite_.reset();
     maskBytes_.reset();
     for (auto& l : layers_) l.reset();
@@ -367,19 +387,54 @@ void Compositor::compose() {
     if (!S->l2 || !S->l3 || !S->l4 || !S->l7 || !indexed(0, 0, S->i0) || !indexed(1, 1, S->i1) ||
         !indexed(QM_LAYER_BLEND_AMOUNT, 2, S->i5) || !indexed(QM_LAYER_BLEND_COLOUR, 3, S->i6))
         return;
-    const int64_t first = std::clamp<int64_t>((int64_t)mask_.markedY0 * width_, 0, N);
-    const int64_t last = std::clamp<int64_t>((int64_t)mask_.markedY1 * width_, first, N);
-    QM_MergeSources rows = *S;  // the same layers seen from pixel `first` on
-    for (const uint8_t** l : {&rows.l2, &rows.l3, &rows.l4, &rows.l7}) *l += first * 3;
-    for (QM_MergePainted* p : {&rows.p2, &rows.p3, &rows.p4, &rows.p7}) {
-        p->from = std::max<int64_t>(p->from - first, 0);
-        p->to = std::max<int64_t>(p->to - first, 0);
+    // The marked parts' rows, each run of rows once; the bounding box alone when the parts
+    // do not account for it (bytes marked by other means than widen).
+    struct Rows {
+        int32_t y0, y1;
+    };
+    Rows runs[QM_ChangeMask::kParts];
+    int runCount = 0;
+    QM_ChangeMask::Part box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (int k = 0; k < mask_.partCount; ++k) {
+        const QM_ChangeMask::Part& p = mask_.parts[k];
+        box = {std::min(box.x0, p.x0), std::min(box.y0, p.y0), std::max(box.x1, p.x1), std::max(box.y1, p.y1)};
     }
-    for (QM_MergeIndexed* i : {&rows.i0, &rows.i1, &rows.i5, &rows.i6}) i->pixels += first;
-    QM_MergeMarked(rows, composite_.get() + first * 3, maskBytes_.get() + first, last - first);
+    const bool partsHold = mask_.partCount > 0 && box.x0 == mask_.markedX0 && box.y0 == mask_.markedY0 &&
+                           box.x1 == mask_.markedX1 && box.y1 == mask_.markedY1;
+    if (partsHold) {
+        for (int k = 0; k < mask_.partCount; ++k) runs[runCount++] = {mask_.parts[k].y0, mask_.parts[k].y1};
+        std::sort(runs, runs + runCount, [](const Rows& a, const Rows& b) { return a.y0 < b.y0; });
+        int n = 0;
+        for (int k = 0; k < runCount; ++k)
+            if (n > 0 && runs[k].y0 <= runs[n - 1].y1)
+                runs[n - 1].y1 = std::max(runs[n - 1].y1, runs[k].y1);
+            else
+                runs[n++] = runs[k];
+        runCount = n;
+    } else {
+        runs[runCount++] = {mask_.markedY0, mask_.markedY1};
+    }
+    for (int k = 0; k < runCount; ++k) {
+        const int64_t first = std::clamp<int64_t>((int64_t)runs[k].y0 * width_, 0, N);
+        const int64_t last = std::clamp<int64_t>((int64_t)runs[k].y1 * width_, first, N);
+        QM_MergeSources rows = *S;  // the same layers seen from pixel `first` on
+        for (const uint8_t** l : {&rows.l2, &rows.l3, &rows.l4, &rows.l7}) *l += first * 3;
+        for (QM_MergePainted* p : {&rows.p2, &rows.p3, &rows.p4, &rows.p7}) {
+            p->from = std::max<int64_t>(p->from - first, 0);
+            p->to = std::max<int64_t>(p->to - first, 0);
+        }
+        for (QM_MergeIndexed* i : {&rows.i0, &rows.i1, &rows.i5, &rows.i6}) i->pixels += first;
+        QM_MergeMarked(rows, composite_.get() + first * 3, maskBytes_.get() + first, last - first);
+    }
     // What the window needs again, top row first.
-    pending_.add(Area{mask_.markedX0, height_ - mask_.markedY1, mask_.markedX1, height_ - mask_.markedY0});
-    mask_.markedX0 = mask_.markedY0 = mask_.markedX1 = mask_.markedY1 = 0;
+    if (partsHold)
+        for (int k = 0; k < mask_.partCount; ++k) {
+            const QM_ChangeMask::Part& p = mask_.parts[k];
+            pending_.add(Area{p.x0, height_ - p.y1, p.x1, height_ - p.y0});
+        }
+    else
+        pending_.add(Area{mask_.markedX0, height_ - mask_.markedY1, mask_.markedX1, height_ - mask_.markedY0});
+    mask_.takeMarks();
 }
 
 // ---- texts
@@ -455,6 +510,47 @@ void Compositor::Area::add(const Area& a) {
 Compositor::Area Compositor::Area::within(const Area& b) const {
     Area a{std::max(x0, b.x0), std::max(y0, b.y0), std::min(x1, b.x1), std::min(y1, b.y1)};
     return a.empty() ? Area{} : a;
+}
+
+bool Compositor::Areas::intersects(const Area& a) const {
+    for (int k = 0; k < count; ++k)
+        if (part[k].intersects(a)) return true;
+    return false;
+}
+
+void Compositor::Areas::add(const Area& a) {
+    if (a.empty()) return;
+    int k = -1;
+    for (int i = 0; i < count && k < 0; ++i)
+        if (part[i].intersects(a)) k = i;
+    if (k < 0 && count < kMax) {
+        part[count++] = a;
+        return;
+    }
+    if (k < 0) {
+        auto size = [](const Area& r) { return (int64_t)(r.x1 - r.x0) * (r.y1 - r.y0); };
+        int64_t best = INT64_MAX;
+        for (int i = 0; i < count; ++i) {
+            Area u = part[i];
+            u.add(a);
+            if (size(u) - size(part[i]) < best) best = size(u) - size(part[i]), k = i;
+        }
+    }
+    part[k].add(a);
+    joinMeeting();
+}
+
+void Compositor::Areas::joinMeeting() {
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (int i = 0; i < count && !joined; ++i)
+            for (int j = i + 1; j < count && !joined; ++j)
+                if (part[i].intersects(part[j])) {
+                    part[i].add(part[j]);
+                    part[j] = part[--count];
+                    joined = true;
+                }
+    }
 }
 
 namespace {
@@ -568,17 +664,21 @@ int64_t Compositor::rowStride(int scale) const { return ((int64_t)width_ * scale
 // An unpadded single-size frame is its own bitmap rows; any other has rows of its own.
 bool Compositor::ownRows(int scale) const { return scale == 2 || rowStride(1) != (int64_t)width_ * 3; }
 
-// Brings bitmap rows [low, high) (counted from the bottom) up to the composite and returns the
-// rows the bitmap is made from.
-const uint8_t* Compositor::bitmapRows(int scale, int64_t low, int64_t high) {
+// Brings columns [x0, x1) of bitmap rows [low, high) (rows counted from the bottom, both in
+// bitmap pixels) up to the composite and returns the rows the bitmap is made from.
+const uint8_t* Compositor::bitmapRows(int scale, int64_t low, int64_t high, int64_t x0, int64_t x1) {
     if (!ownRows(scale)) return composite_.get();
     const int64_t stride = rowStride(scale);
+    x0 = std::max<int64_t>(x0, 0);
+    x1 = std::min<int64_t>(x1, (int64_t)width_ * scale);
+    if (x0 >= x1) return frameRows_.get();
     if (scale == 2) {
-        QM_BuildZoom2Rows(composite_.get(), width_, height_, frameRows_.get(), (size_t)stride, (int32_t)(low / 2),
-                          (int32_t)((high + 1) / 2));
+        QM_BuildZoom2RectBy(QM_MergeBestPath(), composite_.get(), width_, height_, frameRows_.get(), (size_t)stride,
+                            (int32_t)(low / 2), (int32_t)((high + 1) / 2), (int32_t)x0, (int32_t)x1);
     } else {
-        const size_t row = (size_t)width_ * 3;
-        for (int64_t r = low; r < high; ++r) std::memcpy(frameRows_.get() + r * stride, composite_.get() + r * row, row);
+        const size_t row = (size_t)width_ * 3, from = (size_t)x0 * 3, n = (size_t)(x1 - x0) * 3;
+        for (int64_t r = low; r < high; ++r)
+            std::memcpy(frameRows_.get() + r * stride + from, composite_.get() + r * row + from, n);
     }
     return frameRows_.get();
 }
@@ -600,7 +700,7 @@ bool Compositor::buildFrame(int scale) {
         }
         std::memset(frameRows_.get(), 0, size);
     }
-    const uint8_t* rows = bitmapRows(scale, 0, h);
+    const uint8_t* rows = bitmapRows(scale, 0, h, 0, w);
     const BITMAPINFO bmi = frameInfo((LONG)w, (LONG)h);
     bitmap_ = CreateDIBitmap(windowDc_, &bmi.bmiHeader, CBM_INIT, rows, &bmi, DIB_RGB_COLORS);
     if (!bitmap_) {
@@ -613,22 +713,29 @@ bool Compositor::buildFrame(int scale) {
     return true;
 }
 
-bool Compositor::refreshFrame(int32_t zoom, Area& changed) {
+bool Compositor::refreshFrame(int32_t zoom, Areas& changed) {
     const int s = zoom > 1 ? 2 : 1;
     const int32_t w = scaled(width_, s), h = scaled(height_, s);
     const Area whole{0, 0, w, h};
     bool textsDiffer = true;
+    changed = Areas{};
     if (!memoryDc_ || !bitmap_ || frameScale_ != s) {
         if (!buildFrame(s)) return false;
-        changed = whole;
+        changed.add(whole);
     } else {
-        // The composite's changes; at zoom 2 a pixel also feeds the doubled blocks to its
-        // left and below it.
-        Area d = pending_;
-        if (s == 2 && !d.empty()) d = Area{2 * (d.x0 - 1), 2 * d.y0, 2 * d.x1, 2 * (d.y1 + 1)}.within(whole);
-        textsDiffer = drawnVersion_ != textsVersion_ && addTextChanges(s, d);
-        // Every text whose ink meets the area is drawn again in full, so the area grows to
-        // hold it.
+        // The composite's changes; at zoom 2 a pixel also feeds the averages of the doubled
+        // blocks to its left and below it: their right column and top row.
+        Areas d;
+        for (int k = 0; k < pending_.count; ++k) {
+            const Area& p = pending_.part[k];
+            d.add(s == 2 ? Area{2 * p.x0 - 1, 2 * p.y0, 2 * p.x1, 2 * p.y1 + 1}.within(whole) : p);
+        }
+        Area texts;
+        textsDiffer = drawnVersion_ != textsVersion_ && addTextChanges(s, texts);
+        d.add(texts);
+        // Every text whose ink meets an area is drawn again in full (once, whatever areas it
+        // meets), so the area grows to hold it; areas that come to meet become one, so no
+        // pixel is copied twice.
         if (!inksValid_ || inksScale_ != s) {
             const std::vector<const TextItem*> items = liveTexts();
             const auto heads = fontHeads(items.size(), [&](size_t k) -> const TextItem& { return *items[k]; });
@@ -639,19 +746,24 @@ bool Compositor::refreshFrame(int32_t zoom, Area& changed) {
         }
         for (bool grown = !d.empty(); grown;) {
             grown = false;
-            for (const Area& e : inks_)
-                if (d.intersects(e) && !d.contains(e)) d.add(e), grown = true;
+            for (int k = 0; k < d.count; ++k)
+                for (const Area& e : inks_)
+                    if (d.part[k].intersects(e) && !d.part[k].contains(e)) d.part[k].add(e), grown = true;
+            if (grown) d.joinMeeting();
         }
         changed = d;
         if (!d.empty()) {
-            const uint8_t* rows = bitmapRows(s, h - d.y1, h - d.y0);  // bitmap rows count from the bottom
             const BITMAPINFO bmi = frameInfo(w, h);
-            SetDIBitsToDevice(memoryDc_, d.x0, d.y0, (DWORD)(d.x1 - d.x0), (DWORD)(d.y1 - d.y0), d.x0, h - d.y1, 0,
-                              (UINT)h, rows, &bmi, DIB_RGB_COLORS);
+            for (int k = 0; k < d.count; ++k) {
+                const Area& a = d.part[k];
+                const uint8_t* rows = bitmapRows(s, h - a.y1, h - a.y0, a.x0, a.x1);  // rows count from the bottom
+                SetDIBitsToDevice(memoryDc_, a.x0, a.y0, (DWORD)(a.x1 - a.x0), (DWORD)(a.y1 - a.y0), a.x0, h - a.y1,
+                                  0, (UINT)h, rows, &bmi, DIB_RGB_COLORS);
+            }
             drawTexts(s, &d);
         }
     }
-    pending_ = Area{};
+    pending_ = Areas{};
     if (textsDiffer) {
         for (auto it = ink_.begin(); it != ink_.end();)
             it = std::any_of(texts_.begin(), texts_.end(), [&](const auto& t) { return t && t->id == it->first; })
@@ -668,8 +780,12 @@ bool Compositor::refreshFrame(int32_t zoom, Area& changed) {
 
 // Draws the texts in list order, or only those over `only`; each is drawn with the font of
 // the first item of its run of equal font keys.
-void Compositor::drawTexts(int s, const Area* only) {
+void Compositor::drawTexts(int s, const Areas* only) {
     if (texts_.empty()) return;
+    // A change clear of every kept ink draws nothing: no lists to make.
+    if (only && inksValid_ && inksScale_ == s &&
+        std::none_of(inks_.begin(), inks_.end(), [&](const Area& e) { return only->intersects(e); }))
+        return;
     SetBkMode(memoryDc_, TRANSPARENT);
     std::vector<HFONT> fonts;
     HGDIOBJ oldFont = nullptr;
@@ -744,7 +860,7 @@ void Compositor::present(int32_t zoom) {
     if (!composite_ || !window_ || windowDc_) return;
     windowDc_ = GetDC(window_);
     if (!windowDc_) return;
-    Area changed;
+    Areas changed;
     if (!refreshFrame(zoom, changed)) {
         releaseDc();
         return;
@@ -756,10 +872,14 @@ void Compositor::present(int32_t zoom) {
         StretchBlt(windowDc_, 0, 0, cw, ch, memoryDc_, 0, 0, width_, height_, SRCCOPY);
         windowCurrent_ = false;
     } else {
-        if (!windowCurrent_) changed = Area{0, 0, scaled(width_, frameScale_), scaled(height_, frameScale_)};
-        if (!changed.empty())
-            BitBlt(windowDc_, changed.x0, changed.y0, changed.x1 - changed.x0, changed.y1 - changed.y0, memoryDc_,
-                   changed.x0, changed.y0, SRCCOPY);
+        if (!windowCurrent_) {
+            changed = Areas{};
+            changed.add(Area{0, 0, scaled(width_, frameScale_), scaled(height_, frameScale_)});
+        }
+        for (int k = 0; k < changed.count; ++k) {
+            const Area& a = changed.part[k];
+            BitBlt(windowDc_, a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0, memoryDc_, a.x0, a.y0, SRCCOPY);
+        }
         windowCurrent_ = true;
     }
     releaseDc();
@@ -770,7 +890,7 @@ bool Compositor::prepare(int32_t zoom) {
     if (!composite_ || !window_ || windowDc_) return false;
     windowDc_ = GetDC(window_);
     if (!windowDc_) return false;
-    Area changed;
+    Areas changed;
     if (!refreshFrame(zoom, changed)) {
         releaseDc();
         return false;

@@ -63,6 +63,10 @@ void QM_BuildZoom2Rows(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, s
 // it); every path gives the same bytes.
 void QM_BuildZoom2RowsBy(QM_MergePath path, const uint8_t* src, int32_t w, int32_t h, uint8_t* dst,
                          size_t dstStride, int32_t from, int32_t to);
+// Only output columns [colFrom, colTo) of those rows (doubled pixels; the rest of each row is
+// not written): the same bytes there as the whole rows, at a cost in proportion to the columns.
+void QM_BuildZoom2RectBy(QM_MergePath path, const uint8_t* src, int32_t w, int32_t h, uint8_t* dst,
+                         size_t dstStride, int32_t from, int32_t to, int32_t colFrom, int32_t colTo);
 
 class Compositor {
 public:
@@ -136,17 +140,28 @@ private:
         void add(const Area& a);
         Area within(const Area& bounds) const;
     };
+    // A few disjoint areas: changes far apart are drawn and copied apart. An area added joins
+    // those it meets (or, all places taken, the one it grows least).
+    struct Areas {
+        static constexpr int kMax = 8;
+        Area part[kMax];
+        int count = 0;
+        bool empty() const { return count == 0; }
+        bool intersects(const Area& a) const;
+        void add(const Area& a);
+        void joinMeeting();  // joins parts that came to meet since they were added
+    };
 
     // Steps shared by present and prepare: brings the memory bitmap up to the current frame
     // and texts; `changed` is where it now differs from what was last made.
-    bool refreshFrame(int32_t zoom, Area& changed);
+    bool refreshFrame(int32_t zoom, Areas& changed);
     bool buildFrame(int scale);
     int64_t rowStride(int scale) const;
     bool ownRows(int scale) const;
-    const uint8_t* bitmapRows(int scale, int64_t low, int64_t high);
+    const uint8_t* bitmapRows(int scale, int64_t low, int64_t high, int64_t x0, int64_t x1);
     std::vector<const TextItem*> liveTexts() const;  // the list without empty entries
     void releaseDc();
-    void drawTexts(int scale, const Area* only);
+    void drawTexts(int scale, const Areas* only);
     Area textExtent(const TextItem& t, int scale) const;
     // Where an item's ink lies when it is drawn as it was last time: a measured box for a
     // plain single-line item, else its extent. Only that box needs to be free of changes
@@ -173,7 +188,7 @@ private:
     HBITMAP bitmap_ = nullptr;
     HGDIOBJ oldBitmap_ = nullptr;
     int32_t frameScale_ = 1;
-    Area pending_;                         // frame pixels compose changed since
+    Areas pending_;                        // frame pixels compose changed since
     std::vector<TextItem> drawnTexts_;     // in list order
     // The measured ink of each item as last drawn, by id, with the look it was drawn in.
     struct Ink {

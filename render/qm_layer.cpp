@@ -27,6 +27,22 @@ Clip clipBlock(int64_t x, int64_t y, int64_t w, int64_t h, int64_t W, int64_t H,
     return c;
 }
 
+// How far apart two rectangles may lie and still be one part: the pixels their box adds
+// cost less than handling a part of its own.
+constexpr int64_t kPartWaste = 256;
+
+inline int64_t partArea(const QM_ChangeMask::Part& p) { return (int64_t)(p.x1 - p.x0) * (p.y1 - p.y0); }
+
+inline QM_ChangeMask::Part partUnion(const QM_ChangeMask::Part& a, const QM_ChangeMask::Part& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+// Rectangles that meet or touch, or whose box wastes little, are one part.
+inline bool partsJoin(const QM_ChangeMask::Part& a, const QM_ChangeMask::Part& b) {
+    if (a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1) return true;
+    return partArea(partUnion(a, b)) - partArea(a) - partArea(b) <= kPartWaste;
+}
+
 // Marks columns [x0, x1) of row r.
 void markSpan(QM_ChangeMask* mask, int64_t r, int64_t x0, int64_t x1) {
     if (!mask || !mask->bytes || r < 0 || r >= mask->height) return;
@@ -96,6 +112,37 @@ int64_t scatterPosition(int32_t origin, int64_t k, double ratio) {
 }
 
 }  // namespace
+
+void QM_ChangeMask::addPart(const Part& r) {
+    // The part that takes it, or a new one, or (all taken) the one its box grows least.
+    int k = -1;
+    for (int i = partCount - 1; i >= 0 && k < 0; --i)
+        if (partsJoin(parts[i], r)) k = i;
+    if (k < 0 && partCount < kParts) {
+        parts[partCount++] = r;
+        return;
+    }
+    if (k < 0) {
+        int64_t best = INT64_MAX;
+        for (int i = 0; i < partCount; ++i) {
+            const int64_t growth = partArea(partUnion(parts[i], r)) - partArea(parts[i]);
+            if (growth < best) best = growth, k = i;
+        }
+    }
+    parts[k] = partUnion(parts[k], r);
+    // The grown part may now join others.
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (int i = 0; i < partCount; ++i)
+            if (i != k && partsJoin(parts[i], parts[k])) {
+                parts[k] = partUnion(parts[k], parts[i]);
+                parts[i] = parts[--partCount];
+                if (k == partCount) k = i;
+                joined = true;
+                break;
+            }
+    }
+}
 
 // ---- QM_Layer
 
@@ -191,6 +238,22 @@ bool QM_LayerBGR24::drawImage(int32_t x, int32_t y, QM_QuilmarImage* img, QM_Cha
 
 namespace {
 const uint8_t kGreen4[12] = {0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0};
+
+// A stretch of key green to hold rows against, 64 pixels at a time.
+constexpr int64_t kGreenRun = 64;
+struct GreenRun {
+    uint8_t bytes[kGreenRun * 3];
+    constexpr GreenRun() : bytes{} {
+        for (int64_t k = 0; k < kGreenRun; ++k) bytes[3 * k + 1] = 255;
+    }
+};
+constexpr GreenRun kGreenRow;
+
+bool allGreen(const uint8_t* p, int64_t n) {
+    for (; n > 0; p += 3 * kGreenRun, n -= kGreenRun)
+        if (std::memcmp(p, kGreenRow.bytes, (size_t)std::min(n, kGreenRun) * 3) != 0) return false;
+    return true;
+}
 }  // namespace
 
 void QM_LayerBGR24::clearRect(int32_t x, int32_t y, int32_t h, int32_t w, QM_ChangeMask* mask) {
@@ -200,8 +263,9 @@ void QM_LayerBGR24::clearRect(int32_t x, int32_t y, int32_t h, int32_t w, QM_Cha
     for (int64_t r = c.y0; r < c.y1; ++r) {
         uint8_t* row = image_->pixels + r * width() * 3;
         int64_t lo = c.x0, hi = c.x1;  // the pixels not yet key green
-        // Four pixels at a time first: a marker cleared on every step finds its whole
-        // rectangle green already.
+        // A marker cleared on every step finds its whole rectangle green already.
+        if (allGreen(row + lo * 3, hi - lo)) continue;
+        // Four pixels at a time first.
         while (hi - lo >= 4 && std::memcmp(row + lo * 3, kGreen4, sizeof kGreen4) == 0) lo += 4;
         while (lo < hi && QM_IsKeyGreen(row + lo * 3)) ++lo;
         while (hi - lo >= 4 && std::memcmp(row + (hi - 4) * 3, kGreen4, sizeof kGreen4) == 0) hi -= 4;

@@ -23,10 +23,21 @@ struct QM_ChangeMask {
     // Counts the markings, so a caller can tell whether an operation changed anything.
     uint32_t marks = 0;
 
+    // The same marks as a few rectangles inside that one, so that changes far apart (a
+    // blinking marker and the clock) are merged and shown apart, not as the box around both.
+    // Rectangles that meet, or nearly so, are one.
+    struct Part {
+        int32_t x0, y0, x1, y1;
+    };
+    static constexpr int kParts = 4;
+    Part parts[kParts] = {};
+    int32_t partCount = 0;
+
     bool markedNothing() const { return markedX0 >= markedX1 || markedY0 >= markedY1; }
     void widen(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
         if (x0 >= x1 || y0 >= y1) return;
         ++marks;
+        addPart(Part{x0, y0, x1, y1});
         if (markedNothing()) {
             markedX0 = x0, markedY0 = y0, markedX1 = x1, markedY1 = y1;
             return;
@@ -36,6 +47,14 @@ struct QM_ChangeMask {
         if (x1 > markedX1) markedX1 = x1;
         if (y1 > markedY1) markedY1 = y1;
     }
+    // Forgets every mark's place (the bytes stay as they are).
+    void takeMarks() {
+        markedX0 = markedY0 = markedX1 = markedY1 = 0;
+        partCount = 0;
+    }
+
+private:
+    void addPart(const Part& r);
 };
 
 // What a caller that redraws the same thing every pass did last, and the marking count right

@@ -97,9 +97,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, DibRoundTrip,
                                            RoundTrip{9, 2, 24, false, true}, RoundTrip{13, 3, 24, true, true}));
 
 // 24-bit rows read from any column, as blits straight from a DIB do: every start and
-// width across the four-pixel groups a row is read in.
+// width across the four-pixel groups a row is read in, wide enough for several of them.
 TEST(Dib, TwentyFourBitRowsFromAnyColumn) {
-    const int W = 11, H = 2;
+    const int W = 23, H = 2;
     std::vector<BYTE> bits = makeDib(W, H, 24, true);
     BITMAPINFO bi = infoFor(W, H, 24, true);
     for (int from = 0; from < W; from++) {

@@ -246,4 +246,80 @@ TEST(SetDIBitsToDevice, PlacesBottomUpRowsAtTheirScreenRows) {
     EXPECT_EQ(GetPixel(d.dc, 3, 0), RGB(0, 0, 6));
 }
 
+// A 1:1 copy of a small rectangle from a bitmap (BitBlt) or from 24-bit rows (SetDIBitsToDevice,
+// columns and scans from the middle of the rows) writes exactly the pixels of the rectangle
+// that the clip holds, each from its own source pixel: with no clip, a simple one, and one
+// of many pieces.
+TEST(BitBlt, OneToOneCopiesOfARectangleFollowTheClipPixelForPixel) {
+    const int W = 13, H = 9;
+    auto source = [](int x, int y) { return RGB(10 + 17 * x, 20 + 23 * y, (x * 7 + y * 3) & 0xFF); };
+    MemCanvas src(W, H);
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) SetPixel(src.dc, x, y, source(x, y));
+    // The same picture as bottom-up 24-bit rows of an odd width (padded).
+    const int stride = (W * 3 + 3) & ~3;
+    std::vector<BYTE> rows(static_cast<size_t>(stride) * H, 0);
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) {
+            BYTE* p = &rows[static_cast<size_t>(H - 1 - y) * stride + x * 3];
+            COLORREF c = source(x, y);
+            p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c);
+        }
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = W;
+    bi.bmiHeader.biHeight = H;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    // Six one-column pieces, more than a clip usually has.
+    auto stripes = [] {
+        HRGN all = CreateRectRgn(0, 0, 0, 0);
+        for (int x = 1; x < 13; x += 2) {
+            HRGN piece = CreateRectRgn(x, 1 + x % 3, x + 1, 8);
+            CombineRgn(all, all, piece, RGN_OR);
+            DeleteObject(piece);
+        }
+        return all;
+    };
+    struct Clip {
+        const char* what;
+        HRGN (*make)();
+    };
+    const Clip clips[] = {{"no clip", [] { return HRGN(nullptr); }},
+                          {"a rectangle", [] { return CreateRectRgn(4, 2, 9, 6); }},
+                          {"six stripes", +stripes}};
+    struct Copy {
+        int x, y, w, h, sx, sy;  // target rectangle, source corner (top-down)
+    };
+    const Copy copies[] = {{3, 2, 5, 4, 6, 1}, {0, 0, 2, 9, 11, 0}, {11, 7, 5, 5, 0, 0}, {5, 3, 1, 1, 12, 8}};
+    const COLORREF kBack = RGB(1, 2, 3);
+    for (const Clip& clip : clips)
+        for (const Copy& k : copies)
+            for (bool dib : {false, true}) {
+                SCOPED_TRACE(testing::Message() << clip.what << ", " << (dib ? "rows" : "bitmap") << " to " << k.x
+                                                << "," << k.y << " " << k.w << "x" << k.h);
+                MemCanvas dst(W, H, kBack);
+                HRGN r = clip.make();
+                SelectClipRgn(dst.dc, r);
+                if (r) DeleteObject(r);
+                if (dib)
+                    // Bottom-up: the source's lower-left corner counts from the last row.
+                    SetDIBitsToDevice(dst.dc, k.x, k.y, k.w, k.h, k.sx, H - (k.sy + k.h), 0, H, rows.data(), &bi,
+                                      DIB_RGB_COLORS);
+                else
+                    ASSERT_TRUE(BitBlt(dst.dc, k.x, k.y, k.w, k.h, src.dc, k.sx, k.sy, SRCCOPY));
+                HRGN probe = clip.make();
+                auto px = dst.pixels();
+                for (int y = 0; y < H; y++)
+                    for (int x = 0; x < W; x++) {
+                        const int sx = k.sx + x - k.x, sy = k.sy + y - k.y;
+                        const bool copied = x >= k.x && x < k.x + k.w && y >= k.y && y < k.y + k.h && sx >= 0 &&
+                                            sx < W && sy >= 0 && sy < H && (!probe || PtInRegion(probe, x, y));
+                        ASSERT_EQ(px[static_cast<size_t>(y) * W + x], copied ? source(sx, sy) : kBack)
+                            << x << "," << y;
+                    }
+                if (probe) DeleteObject(probe);
+            }
+}
+
 }  // namespace

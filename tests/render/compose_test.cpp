@@ -341,4 +341,36 @@ TEST(Zoom2, SinglePixelAndSingleRowFrames) {
             for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(d2[(y * 4 + x) * 3 + ch], want[x][ch]) << x << "," << y;
 }
 
+// Changes in several places far apart are merged part by part, rows of one part together:
+// the composite must be what merging every pixel gives.
+TEST(ComposeParts, ChangesFarApartComposeLikeAWholeFrame) {
+    const int W = 200, H = 100;
+    Compositor c, whole;
+    ASSERT_TRUE(c.init(W, H, nullptr));
+    ASSERT_TRUE(whole.init(W, H, nullptr));
+    auto ground = makeI8(W, H);
+    struct Block {
+        int layer, x, y, w, h;
+    };
+    // Apart, side by side on the same rows, one over two others' rows, at the edges.
+    const Block blocks[] = {{7, 0, 0, 3, 2},   {3, 190, 0, 10, 5}, {7, 90, 40, 6, 30}, {2, 10, 45, 5, 5},
+                            {4, 150, 60, 8, 4}, {7, 197, 97, 3, 3}, {3, 60, 98, 2, 2}};
+    for (Compositor* k : {&c, &whole}) {
+        k->layer(0)->drawImage(0, 0, ground.get(), k->mask());
+        k->compose();
+        for (const Block& b : blocks) {
+            auto img = makeBgr(b.w, b.h);
+            k->layer(b.layer)->drawImage(b.x, b.y, img.get(), k->mask());
+        }
+    }
+    c.compose();
+    std::memset(whole.mask()->bytes, 1, (size_t)W * H);
+    whole.mask()->widen(0, 0, W, H);
+    whole.compose();
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) ASSERT_EQ(compositeAt(c, x, y), compositeAt(whole, x, y)) << x << "," << y;
+    for (int i = 0; i < W * H; ++i) ASSERT_EQ(c.mask()->bytes[i], 0) << "mark left at " << i;
+    EXPECT_TRUE(c.mask()->markedNothing());
+}
+
 }  // namespace

@@ -35,9 +35,90 @@ struct Frame {
             EXPECT_EQ(mask.markedX1, x1);
             EXPECT_EQ(mask.markedY1, y1);
         }
+        checkParts(mask, [&](int x, int y) { return maskBytes[(size_t)(y * LW + x)] != 0; }, LW, LH);
         return n;
     }
+    // The parts hold every set byte, apart from each other, and their box is the rectangle.
+    template <class IsSet>
+    static void checkParts(const QM_ChangeMask& m, IsSet isSet, int w, int h) {
+        ASSERT_LE(m.partCount, QM_ChangeMask::kParts);
+        int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+        for (int k = 0; k < m.partCount; ++k) {
+            const QM_ChangeMask::Part& p = m.parts[k];
+            x0 = std::min(x0, p.x0), y0 = std::min(y0, p.y0), x1 = std::max(x1, p.x1), y1 = std::max(y1, p.y1);
+            for (int j = k + 1; j < m.partCount; ++j) {
+                const QM_ChangeMask::Part& q = m.parts[j];
+                EXPECT_FALSE(p.x0 <= q.x1 && q.x0 <= p.x1 && p.y0 <= q.y1 && q.y0 <= p.y1)
+                    << "parts " << k << " and " << j << " meet";
+            }
+        }
+        if (m.markedNothing()) {
+            EXPECT_EQ(m.partCount, 0);
+            return;
+        }
+        EXPECT_EQ(x0, m.markedX0);
+        EXPECT_EQ(y0, m.markedY0);
+        EXPECT_EQ(x1, m.markedX1);
+        EXPECT_EQ(y1, m.markedY1);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (!isSet(x, y)) continue;
+                bool held = false;
+                for (int k = 0; k < m.partCount; ++k) {
+                    const QM_ChangeMask::Part& p = m.parts[k];
+                    held |= x >= p.x0 && x < p.x1 && y >= p.y0 && y < p.y1;
+                }
+                ASSERT_TRUE(held) << "byte " << x << "," << y << " in no part";
+            }
+    }
 };
+
+// Marks far apart stay apart (up to four places), marks that meet or nearly do are one, and
+// whatever the order every mark stays inside one of the parts.
+TEST(ChangeMask, MarksFarApartArePartsOfTheirOwn) {
+    const int W = 480, H = 272;
+    std::vector<uint8_t> bytes((size_t)W * H, 0);
+    QM_ChangeMask m{bytes.data(), W, H};
+    auto mark = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) bytes[(size_t)y * W + x] = 1;
+        m.widen(x0, y0, x1, y1);
+    };
+    auto isSet = [&](int x, int y) { return bytes[(size_t)y * W + x] != 0; };
+    mark(425, 10, 435, 23);  // a marker
+    mark(100, 200, 107, 220);  // a clock's colon
+    EXPECT_EQ(m.partCount, 2);
+    for (int r = 0; r < 13; ++r) mark(300, 100 + r, 310, 101 + r);  // a block row by row
+    EXPECT_EQ(m.partCount, 3);
+    mark(311, 105, 312, 106);  // a pixel beside it
+    EXPECT_EQ(m.partCount, 3);
+    mark(0, 0, 1, 1);
+    mark(479, 271, 480, 272);  // a fifth place: the part it grows least takes it
+    EXPECT_EQ(m.partCount, 4);
+    Frame::checkParts(m, isSet, W, H);
+    mark(420, 5, 440, 30);  // over the marker
+    Frame::checkParts(m, isSet, W, H);
+    m.takeMarks();
+    EXPECT_TRUE(m.markedNothing());
+    EXPECT_EQ(m.partCount, 0);
+    // Random marks of every size, in any order.
+    std::fill(bytes.begin(), bytes.end(), 0);
+    unsigned seed = 5;
+    auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return (int)((seed >> 16) % (unsigned)n);
+    };
+    for (int round = 0; round < 200; ++round) {
+        const int x = next(W), y = next(H), w = 1 + next(round % 10 == 0 ? 200 : 12), h = 1 + next(12);
+        mark(x, y, std::min(W, x + w), std::min(H, y + h));
+        if (round % 20 == 19) {
+            SCOPED_TRACE(round);
+            Frame::checkParts(m, isSet, W, H);
+            m.takeMarks();
+            std::fill(bytes.begin(), bytes.end(), 0);
+        }
+    }
+}
 
 TEST(LayerCreate, FreshLayersAreFullyTransparent) {
     QM_LayerBGR24 colour;
@@ -353,6 +434,29 @@ TEST(LayerClear, ClearRectTakesHeightBeforeWidthAndIsClipped) {
             }
         EXPECT_EQ(fc.marked(), c.expect);
         EXPECT_EQ(fi.marked(), c.expect);
+    }
+}
+
+// A clear over a long row that is green but for one pixel finds that pixel wherever it lies
+// (the row is held against green a stretch at a time), clears and marks it alone.
+TEST(LayerClear, ClearFindsTheOnePixelLeftInALongGreenRow) {
+    const int W = 200, H = 3;
+    for (int at : {0, 63, 64, 65, 127, 128, 150, 199}) {
+        SCOPED_TRACE(at);
+        QM_LayerBGR24 layer;
+        ASSERT_TRUE(layer.create(W, H));
+        auto dot = makeBgr(1, 1);
+        layer.drawImage(at, 1, dot.get(), nullptr);
+        std::vector<uint8_t> bytes((size_t)W * H, 0);
+        QM_ChangeMask mask{bytes.data(), W, H};
+        layer.clearRect(0, 0, H, W, &mask);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                ASSERT_EQ(layerColour(&layer, x, y), kGreen) << x << "," << y;
+                ASSERT_EQ(bytes[(size_t)y * W + x], x == at && y == 1 ? 1 : 0) << x << "," << y;
+            }
+        EXPECT_EQ(mask.markedX0, at);
+        EXPECT_EQ(mask.markedX1, at + 1);
     }
 }
 

@@ -516,4 +516,47 @@ TEST(Merge, Zoom2OfSomeRowsWritesOnlyThemIntoPaddedRows) {
     }
 }
 
+// Columns of a part of the frame, as a small change at zoom 2 asks for them: only those
+// columns of those rows are written, each byte as the whole doubled picture has it. Spans
+// start and end on odd and even columns, at both edges (the last column is its own
+// neighbour), reach past them, and are long enough for the wide loops.
+TEST(Merge, Zoom2OfAnAreaWritesOnlyItsColumns) {
+    std::mt19937 rng(13);
+    struct Span {
+        int from, to;
+    };
+    const Span rowSpans[] = {{0, 2}, {3, 5}, {4, 6}};
+    const Span colSpans[] = {{0, 1},   {1, 2},     {0, 7},    {1, 8},     {5, 6},      {13, 40},
+                             {14, 41}, {-6, 3},    {-1, 100}, {71, 74},   {72, 74},    {73, 74},
+                             {73, 90}, {60, 75},   {2, 73},   {30, 30},   {74, 80},    {0, 74}};
+    for (int w : {37, 160}) {
+        const int h = 6;
+        const size_t stride = ((size_t)w * 6 + 3) & ~(size_t)3;
+        std::vector<uint8_t> src((size_t)w * h * 3);
+        for (auto& b : src) b = rng() % 4 == 0 ? (uint8_t)(rng() % 2 * 255) : (uint8_t)rng();
+        const std::vector<uint8_t> whole = referenceZoom2(src, w, h);
+        for (Span rows : rowSpans)
+            for (Span cols : colSpans) {
+                // The spans name the right edge by its distance from it at the wider frame.
+                const Span c = w == 37 ? cols : Span{cols.from + (cols.from > 60 ? 2 * w - 74 : 0),
+                                                    cols.to + (cols.to > 60 ? 2 * w - 74 : 0)};
+                for (int path = 0; path <= 2; ++path) {
+                    SCOPED_TRACE(testing::Message() << "width " << w << ", rows " << rows.from << "-" << rows.to
+                                                    << ", columns " << c.from << "-" << c.to << ", path " << path);
+                    std::vector<uint8_t> got(stride * 2 * h, 0xCD);
+                    QM_BuildZoom2RectBy((QM_MergePath)path, src.data(), w, h, got.data(), stride, rows.from, rows.to,
+                                        c.from, c.to);
+                    for (int y = 0; y < 2 * h; ++y)
+                        for (size_t k = 0; k < stride; ++k) {
+                            const int x = (int)(k / 3);
+                            const bool written = y / 2 >= rows.from && y / 2 < rows.to && x >= c.from && x < c.to &&
+                                                 k < (size_t)w * 6;
+                            const uint8_t expect = written ? whole[(size_t)y * w * 6 + k] : 0xCD;
+                            ASSERT_EQ(got[(size_t)y * stride + k], expect) << "row " << y << " byte " << k;
+                        }
+                }
+            }
+    }
+}
+
 }  // namespace

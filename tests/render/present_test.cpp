@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -334,6 +336,117 @@ TEST_F(Present, AKeptFrameShowsWhatAFreshOneShows) {
             DestroyWindow(wnd);
             wnd = nullptr;
         }
+}
+
+// Small changes build and copy only their own part of the bitmap: at both edges, on odd and
+// even columns (at zoom 2 a pixel also feeds the doubled block to its left), on the top row
+// (its own upper neighbour), against a text's ink, and several at once: far apart they are
+// drawn apart, and a text that reaches two of them is drawn once, over both restored. The
+// window must show what a present of the whole frame shows.
+TEST_F(Present, SmallChangesShowWhatAWholePresentShows) {
+    struct Block {
+        int x, top, w, h;  // top row counted from the top of the frame; w 0: to the right edge
+    };
+    struct Change {
+        const char* what;
+        std::vector<Block> blocks;  // drawn before one compose
+        bool unclippedText = false;  // a text whose ink may fall anywhere, there meanwhile
+    };
+    const int W = 40, H = 24;
+    const Change changes[] = {{"left column", {{0, 8, 1, 3}}},
+                              {"two at the left", {{0, 12, 2, 2}}},
+                              {"one odd pixel", {{1, 9, 1, 1}}},
+                              {"odd start", {{3, 15, 3, 4}}},
+                              {"even start", {{6, 17, 2, 1}}},
+                              {"right column", {{W - 1, 20, 1, 2}}},
+                              {"two at the right", {{W - 2, 1, 2, 4}}},
+                              {"third from the right", {{W - 3, 10, 1, 5}}},
+                              {"top row", {{17, 0, 5, 1}}},
+                              {"top right corner", {{W - 1, 0, 1, 1}}},
+                              {"bottom row", {{0, H - 1, 0, 1}}},
+                              {"over the text", {{5, 3, 4, 3}}},
+                              {"beside the text", {{31, 4, 3, 2}}},
+                              {"opposite corners", {{0, 0, 2, 2}, {W - 2, H - 2, 2, 2}}},
+                              {"three apart, one over the text", {{W - 1, 0, 1, 1}, {0, H - 1, 1, 1}, {6, 4, 2, 2}}},
+                              {"opposite corners under an unclipped text", {{0, 0, 1, 1}, {W - 1, H - 1, 1, 1}}, true}};
+    for (int zoom : {1, 2})
+        for (int w : {W, W - 3}) {  // W - 3: rows padded for the bitmap
+            SCOPED_TRACE(testing::Message() << "zoom " << zoom << ", width " << w);
+            const int ww = w * zoom, wh = H * zoom;
+            open(ww, wh);
+            fillFrame(w, H);
+            c.setFont(4, 8, "宋体");
+            const uint32_t text = c.addText("国家", 2, 2, 30, 14, 0xFF, 0xFF, 0xFF);
+            c.present(zoom);
+            int shade = 0;
+            for (const Change& change : changes) {
+                SCOPED_TRACE(change.what);
+                uint32_t unclipped = 0;
+                if (change.unclippedText) {
+                    unclipped = c.addTextFormatted(3, 16, 6, 18, DT_NOCLIP, 0x20, 0x40, 0xFF, "国国国");
+                    c.present(zoom);
+                }
+                std::vector<std::unique_ptr<QM_Image_BGR24>> images;
+                for (const Block& b : change.blocks) {
+                    const int x = std::min(b.x, w - 1), bw = b.w ? std::min(b.w, w - x) : w - x;
+                    shade += 40;
+                    const uint8_t tone = (uint8_t)shade;
+                    std::vector<uint8_t> pixels((size_t)bw * b.h * 3);
+                    for (size_t k = 0; k < pixels.size(); ++k) pixels[k] = (uint8_t)(tone + 13 * k);
+                    images.push_back(std::make_unique<QM_Image_BGR24>());
+                    images.back()->Create(bw, b.h, pixels.data());
+                    c.layer(QM_LAYER_TOP)->drawImage(x, H - b.top - b.h, images.back().get(), c.mask());
+                }
+                c.compose();
+                c.present(zoom);
+                auto shown = windowPixels(wnd, ww, wh);
+                c.invalidateWindow();
+                c.present(zoom);
+                auto kept = windowPixels(wnd, ww, wh);
+                c.releaseFrame();
+                paintOld();
+                c.present(zoom);
+                auto whole = windowPixels(wnd, ww, wh);
+                for (size_t i = 0; i < whole.size(); ++i) {
+                    ASSERT_EQ(shown[i], whole[i]) << "window pixel " << i % ww << "," << i / ww;
+                    ASSERT_EQ(kept[i], whole[i]) << "bitmap pixel " << i % ww << "," << i / ww;
+                }
+                if (unclipped) {
+                    c.removeText(unclipped);
+                    c.present(zoom);
+                }
+            }
+            c.removeText(text);
+            DestroyWindow(wnd);
+            wnd = nullptr;
+        }
+}
+
+// Changes far apart, composed together, go to the window apart: what lies between them is
+// not copied.
+TEST_F(Present, ChangesFarApartAreCopiedApart) {
+    for (int zoom : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "zoom " << zoom);
+        const int W = 40, H = 24;
+        open(W * zoom, H * zoom);
+        fillFrame(W, H);
+        c.present(zoom);
+        paintOld();
+        auto dot = makeBgr(2, 2, bright);
+        c.layer(QM_LAYER_TOP)->drawImage(0, 0, dot.get(), c.mask());
+        c.layer(QM_LAYER_TOP)->drawImage(W - 2, H - 2, dot.get(), c.mask());
+        c.compose();
+        c.present(zoom);
+        // Layer row 0 is the bottom, like an image's: the first block is at the window's
+        // bottom-left, its row 0 lowest; the second at the top-right, its last row highest.
+        EXPECT_EQ(at(0, H * zoom - 1), asColorref(bright(0, 0)));
+        EXPECT_EQ(at(W * zoom - 1, 0), asColorref(bright(1, 1)));
+        EXPECT_EQ(at(W * zoom / 2, H * zoom / 2), kOld);
+        EXPECT_EQ(at(0, 0), kOld);
+        EXPECT_EQ(at(W * zoom - 1, H * zoom - 1), kOld);
+        DestroyWindow(wnd);
+        wnd = nullptr;
+    }
 }
 
 // A change inside a text's box but clear of its ink leaves the text as it is; one that meets

@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#endif
+
 namespace qwgdi {
 
 namespace {
@@ -36,6 +40,22 @@ inline uint32_t expand(uint32_t v, const Channel& c) {
     }
     return out >> (have - 8);
 }
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define QW_GDI_SSSE3 1
+// Blue-green-red pixels to 0x00RRGGBB words, four at a time with one byte shuffle; chosen at
+// run time. Each 16-byte load stays inside the n pixels given. Answers how many it did.
+__attribute__((target("ssse3"))) int bgrToPixelsSsse3(const uint8_t* p, int n, uint32_t* out) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    int i = 0;
+    for (; i + 6 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * i)), spread));
+    return i;
+}
+#else
+#define QW_GDI_SSSE3 0
+#endif
 
 inline uint32_t le32(uint32_t v) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -149,6 +169,13 @@ void readDibRow(const DibFormat& f, int topRow, int x0, int x1, uint32_t* out) {
         // Four pixels are three little-endian words of blue, green, red bytes; cut apart
         // with shifts. Bytes only as far as the row goes: it may end the buffer.
         int i = 0;
+#if QW_GDI_SSSE3
+        static const bool ssse3 = __builtin_cpu_supports("ssse3");
+        if (ssse3 && n >= 6) {
+            i = bgrToPixelsSsse3(p, n, out);
+            p += 3 * i;
+        }
+#endif
         for (; i + 4 <= n; i += 4, p += 12) {
             uint32_t a, b, c;
             std::memcpy(&a, p, 4);
@@ -429,8 +456,9 @@ int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, in
     DibFormat f;
     if (!dc || !lpvBits || !parseDib(lpbmi, ColorUse, f) || w > 65536 || h > 65536) return 0;
     if (cLines > (UINT)f.height) cLines = f.height;
-    // The buffer holds scans StartScan .. StartScan + cLines only.
-    DibFormat part = f;
+    // The buffer holds scans StartScan .. StartScan + cLines only: read it as a DIB of that
+    // height (the format keeps its palette, so it is changed in place rather than copied).
+    DibFormat& part = f;
     part.height = static_cast<int>(cLines);
     part.bits = static_cast<const uint8_t*>(lpvBits);
     long lo = std::max<long>(ySrc, StartScan), hi = std::min<long>((long)ySrc + (long)h, (long)StartScan + cLines);

@@ -3,6 +3,7 @@
 #include "gdi_internal.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace qwgdi {
@@ -42,6 +43,51 @@ void fillRect(Target& t, int x0, int y0, int x1, int y1, uint32_t pattern, uint8
     }
 }
 
+// A plain copy at the same size: each row's part that exists in the source, straight across,
+// with no tables and nothing allocated, at a cost in proportion to the rectangle.
+void copyOneToOne(Target& t, const ClipRects& rects, int X0, int Y0, const Source& local, int sx, int sy) {
+    // A window is told only of the pixels that really changed: programs copy their whole
+    // frame when a few pixels differ, and every changed pixel goes on to the display.
+    const bool onlyChanges = local.px && t.dc->type == DCType::Window;
+    int cx0 = INT32_MAX, cy0 = INT32_MAX, cx1 = INT32_MIN, cy1 = INT32_MIN;  // the changed pixels' box
+    for (const auto& r : rects) {
+        for (int y = r.y; y < r.y + r.height; y++) {
+            int j = y - Y0;
+            uint32_t* out = t.px + static_cast<size_t>(y) * t.stride;
+            // Straight copy of the part of the row that exists in the source.
+            int syy = sy + j;
+            if (syy < 0 || syy >= local.h) continue;
+            int xa = r.x, xb = r.x + r.width;
+            int sxa = sx + (xa - X0);
+            if (sxa < 0) xa -= sxa, sxa = 0;
+            if (sx + (xb - X0) > local.w) xb = X0 + local.w - sx;
+            if (xa >= xb) continue;
+            if (onlyChanges) {
+                const uint32_t* in = local.px + static_cast<size_t>(syy) * local.stride + sxa;
+                uint32_t* o = out + xa;
+                int n = xb - xa;
+                if (std::memcmp(o, in, sizeof(uint32_t) * n) == 0) continue;
+                // The surface's unused top byte is no pixel: compare colours only.
+                int first = 0, last = n - 1;
+                while (first < n && ((o[first] ^ in[first]) & 0xFFFFFF) == 0) first++;
+                if (first == n) continue;
+                while (((o[last] ^ in[last]) & 0xFFFFFF) == 0) last--;
+                std::memcpy(o + first, in + first, sizeof(uint32_t) * (last + 1 - first));
+                cx0 = std::min(cx0, xa + first), cx1 = std::max(cx1, xa + last + 1);
+                cy0 = std::min(cy0, y), cy1 = y + 1;
+                continue;
+            }
+            if (local.px)
+                std::memcpy(out + xa, local.px + static_cast<size_t>(syy) * local.stride + sxa,
+                            sizeof(uint32_t) * (xb - xa));
+            else
+                readDibRow(*local.dib, syy, sxa, sxa + (xb - xa), out + xa);
+        }
+        if (!onlyChanges) t.touch(r.x, r.y, r.x + r.width, r.y + r.height);
+    }
+    if (cx0 < cx1) t.touch(cx0, cy0, cx1, cy1);
+}
+
 bool stretchBlt(Target& t, int dx, int dy, int dw, int dh, const Source* src, int sx, int sy, int sw, int sh,
                 DWORD rop) {
     uint8_t r3 = (rop >> 16) & 0xFF;
@@ -76,13 +122,19 @@ bool stretchBlt(Target& t, int dx, int dy, int dw, int dh, const Source* src, in
         return true;
     }
 
+    const uint32_t* surfEnd = t.px + static_cast<size_t>(t.stride) * t.sh;
+    const bool sameSurface = src->px && src->px >= t.px && src->px < surfEnd;
+    if (!flipX && !flipY && sw == dw && sh == dh && r3 == 0xCC && src->mono == t.mono && !sameSurface) {
+        copyOneToOne(t, rects, X0, Y0, *src, sx, sy);
+        return true;
+    }
+
     // Reading and writing the same surface: read from a snapshot.
     std::vector<uint32_t> snapshot;
     Source local = *src;
     int mode = t.dc->st.stretchMode;
     bool combine = mode != COLORONCOLOR && (sw > dw || sh > dh);
-    const uint32_t* surfEnd = t.px + static_cast<size_t>(t.stride) * t.sh;
-    if (src->px && src->px >= t.px && src->px < surfEnd) {
+    if (sameSurface) {
         snapshot.resize(static_cast<size_t>(src->w) * src->h);
         for (int y = 0; y < src->h; y++)
             std::memcpy(snapshot.data() + static_cast<size_t>(y) * src->w,
@@ -151,44 +203,10 @@ bool stretchBlt(Target& t, int dx, int dy, int dw, int dh, const Source* src, in
         return rowBuf.data();
     };
 
-    bool identity = !flipX && !flipY && sw == dw && sh == dh;
-    // A window is told only of the pixels that really changed: programs copy their whole
-    // frame when a few pixels differ, and every changed pixel goes on to the display.
-    bool onlyChanges = identity && r3 == 0xCC && conv == 0 && local.px && t.dc->type == DCType::Window;
     for (const auto& r : rects) {
         for (int y = r.y; y < r.y + r.height; y++) {
             int j = y - Y0;
             uint32_t* out = t.px + static_cast<size_t>(y) * t.stride;
-            if (identity && r3 == 0xCC && conv == 0) {
-                // Straight copy of the part of the row that exists in the source.
-                int syy = sy + j;
-                if (syy < 0 || syy >= local.h) continue;
-                int xa = r.x, xb = r.x + r.width;
-                int sxa = sx + (xa - X0);
-                if (sxa < 0) xa -= sxa, sxa = 0;
-                if (sx + (xb - X0) > local.w) xb = X0 + local.w - sx;
-                if (xa >= xb) continue;
-                if (onlyChanges) {
-                    const uint32_t* in = local.px + static_cast<size_t>(syy) * local.stride + sxa;
-                    uint32_t* o = out + xa;
-                    int n = xb - xa;
-                    if (std::memcmp(o, in, sizeof(uint32_t) * n) == 0) continue;
-                    // The surface's unused top byte is no pixel: compare colours only.
-                    int first = 0, last = n - 1;
-                    while (first < n && ((o[first] ^ in[first]) & 0xFFFFFF) == 0) first++;
-                    if (first == n) continue;
-                    while (((o[last] ^ in[last]) & 0xFFFFFF) == 0) last--;
-                    std::memcpy(o + first, in + first, sizeof(uint32_t) * (last + 1 - first));
-                    t.touch(xa + first, y, xa + last + 1, y + 1);
-                    continue;
-                }
-                if (local.px)
-                    std::memcpy(out + xa, local.px + static_cast<size_t>(syy) * local.stride + sxa,
-                                sizeof(uint32_t) * (xb - xa));
-                else
-                    readDibRow(*local.dib, syy, sxa, sxa + (xb - xa), out + xa);
-                continue;
-            }
             if (!combine) {
                 int syy = rowN[j - offY];
                 if (syy < 0) continue;
@@ -232,7 +250,7 @@ bool stretchBlt(Target& t, int dx, int dy, int dw, int dh, const Source* src, in
                 out[x] = applyRop(r3, out[x], acc, pat);
             }
         }
-        if (!onlyChanges) t.touch(r.x, r.y, r.x + r.width, r.y + r.height);
+        t.touch(r.x, r.y, r.x + r.width, r.y + r.height);
     }
     return true;
 }
@@ -425,7 +443,7 @@ COLORREF WINAPI GetPixel(HDC hdc, int x, int y) {
     Target t;
     if (!acquire(dc, t)) return CLR_INVALID;
     int sx = x + t.ox, sy = y + t.oy;
-    if (!cairo_region_contains_point(t.clip, sx, sy)) return CLR_INVALID;
+    if (!t.contains(sx, sy)) return CLR_INVALID;
     return toColour(t.px[static_cast<size_t>(sy) * t.stride + sx] & 0xFFFFFF);
 }
 
@@ -436,7 +454,7 @@ COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color) {
     Target t;
     if (!acquire(dc, t)) return CLR_INVALID;
     int sx = x + t.ox, sy = y + t.oy;
-    if (!cairo_region_contains_point(t.clip, sx, sy)) return CLR_INVALID;
+    if (!t.contains(sx, sy)) return CLR_INVALID;
     uint32_t p = toPixel(color & 0xFFFFFF);
     if (t.mono) p = monoOf(p);
     t.px[static_cast<size_t>(sy) * t.stride + sx] = p;

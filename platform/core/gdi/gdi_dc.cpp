@@ -97,10 +97,12 @@ bool acquire(DC* dc, Target& t, bool withClip) {
         t.sw = std::min(t.sw, area.width);
         t.sh = std::min(t.sh, area.height);
     }
-    t.clip = cairo_region_create_rectangle(&area);
-    cairo_rectangle_int_t bounds{0, 0, t.sw, t.sh};
-    cairo_region_intersect_rectangle(t.clip, &bounds);
-    if (withClip) {
+    const int bx0 = std::max(area.x, 0), by0 = std::max(area.y, 0);
+    const int bx1 = std::min(area.x + area.width, t.sw), by1 = std::min(area.y + area.height, t.sh);
+    t.box = bx0 < bx1 && by0 < by1 ? cairo_rectangle_int_t{bx0, by0, bx1 - bx0, by1 - by0}
+                                   : cairo_rectangle_int_t{0, 0, 0, 0};
+    if (withClip && (dc->paintClip || dc->st.clip)) {
+        t.clip = cairo_region_create_rectangle(&t.box);
         if (dc->paintClip) {
             cairo_region_t* p = translated(dc->paintClip, t.ox, t.oy);
             cairo_region_intersect(t.clip, p);
@@ -113,6 +115,11 @@ bool acquire(DC* dc, Target& t, bool withClip) {
         }
     }
     return true;
+}
+
+bool Target::contains(int x, int y) const {
+    if (x < box.x || y < box.y || x >= box.x + box.width || y >= box.y + box.height) return false;
+    return !clip || cairo_region_contains_point(clip, x, y);
 }
 
 void Target::touch(int x0, int y0, int x1, int y1) {
@@ -159,16 +166,23 @@ Target::~Target() {
     if (surface) cairo_surface_destroy(surface);
 }
 
-std::vector<cairo_rectangle_int_t> clipRects(const Target& t, int x0, int y0, int x1, int y1) {
-    std::vector<cairo_rectangle_int_t> out;
-    if (!t.clip || x0 >= x1 || y0 >= y1) return out;
+ClipRects clipRects(const Target& t, int x0, int y0, int x1, int y1) {
+    ClipRects out;
+    auto add = [&](const cairo_rectangle_int_t& r) {
+        int a0 = std::max(x0, r.x), b0 = std::max(y0, r.y);
+        int a1 = std::min(x1, r.x + r.width), b1 = std::min(y1, r.y + r.height);
+        if (a0 < a1 && b0 < b1) out.push_back({a0, b0, a1 - a0, b1 - b0});
+    };
+    if (!t.valid() || x0 >= x1 || y0 >= y1) return out;
+    if (!t.clip) {
+        add(t.box);
+        return out;
+    }
     int n = cairo_region_num_rectangles(t.clip);
     for (int i = 0; i < n; i++) {
         cairo_rectangle_int_t r;
         cairo_region_get_rectangle(t.clip, i, &r);
-        int a0 = std::max(x0, r.x), b0 = std::max(y0, r.y);
-        int a1 = std::min(x1, r.x + r.width), b1 = std::min(y1, r.y + r.height);
-        if (a0 < a1 && b0 < b1) out.push_back({a0, b0, a1 - a0, b1 - b0});
+        add(r);
     }
     return out;
 }

@@ -168,7 +168,10 @@ struct Target {
     int stride = 0;  // in pixels
     int sw = 0, sh = 0;
     int ox = 0, oy = 0;  // logical (0, 0) in surface coordinates
-    cairo_region_t* clip = nullptr;  // surface coordinates
+    // Where drawing may go, surface coordinates: the box, cut further by the region when the
+    // DC has a clip or a paint region (most operations have neither, and need no region).
+    cairo_rectangle_int_t box{0, 0, 0, 0};
+    cairo_region_t* clip = nullptr;
     Bitmap* bmp = nullptr;
     bool mono = false;
     bool dirty = false;
@@ -180,12 +183,37 @@ struct Target {
     ~Target();
     bool valid() const { return surface != nullptr; }
     void touch(int x0, int y0, int x1, int y1);
+    bool contains(int x, int y) const;  // a surface pixel inside the clip
+};
+
+// Rectangles of a clip: a few inline (the usual clip is one rectangle), more on the heap.
+class ClipRects {
+public:
+    void push_back(const cairo_rectangle_int_t& r) {
+        if (n_ < kInline) {
+            inline_[n_++] = r;
+            return;
+        }
+        if (more_.empty()) more_.assign(inline_, inline_ + kInline);
+        more_.push_back(r);
+        ++n_;
+    }
+    const cairo_rectangle_int_t* begin() const { return n_ <= kInline ? inline_ : more_.data(); }
+    const cairo_rectangle_int_t* end() const { return begin() + n_; }
+    bool empty() const { return n_ == 0; }
+    size_t size() const { return n_; }
+
+private:
+    static constexpr size_t kInline = 4;
+    cairo_rectangle_int_t inline_[kInline];
+    std::vector<cairo_rectangle_int_t> more_;
+    size_t n_ = 0;
 };
 
 // Opens the target of a DC. withClip false: the whole surface (reading sources).
 bool acquire(DC* dc, Target& t, bool withClip = true);
 // Surface-coordinate rectangles of the clip that meet r (also surface coordinates).
-std::vector<cairo_rectangle_int_t> clipRects(const Target& t, int x0, int y0, int x1, int y1);
+ClipRects clipRects(const Target& t, int x0, int y0, int x1, int y1);
 // Fills a surface rectangle (clipped) with a pixel value using a raster op on the pattern.
 void fillRect(Target& t, int x0, int y0, int x1, int y1, uint32_t pattern, uint8_t rop3);
 uint32_t applyRop(uint8_t rop3, uint32_t d, uint32_t s, uint32_t p);

@@ -416,8 +416,7 @@ inline uint32_t mulPixel(uint32_t p, uint32_t a) {
 }
 
 // The pixels of the clip (surface coordinates) inside the box [x0, x1) x [y0, y1).
-std::vector<cairo_rectangle_int_t> drawArea(const Target& t, const cairo_rectangle_int_t* box, int x0, int y0, int x1,
-                                            int y1) {
+ClipRects drawArea(const Target& t, const cairo_rectangle_int_t* box, int x0, int y0, int x1, int y1) {
     if (box) {
         x0 = std::max(x0, box->x), y0 = std::max(y0, box->y);
         x1 = std::min(x1, box->x + box->width), y1 = std::min(y1, box->y + box->height);

@@ -30,6 +30,8 @@ Clip clipBlock(int64_t x, int64_t y, int64_t w, int64_t h, int64_t W, int64_t H,
 // How far apart two rectangles may lie and still be one part: the pixels their box adds
 // cost less than handling a part of its own.
 constexpr int64_t kPartWaste = 256;
+// The largest logged place that later marks may still grow (a marker, a digit, a pair of eyes).
+constexpr int64_t kChangeGrowth = 64 * 64;
 
 inline int64_t partArea(const QM_ChangeMask::Part& p) { return (int64_t)(p.x1 - p.x0) * (p.y1 - p.y0); }
 
@@ -112,6 +114,33 @@ int64_t scatterPosition(int32_t origin, int64_t k, double ratio) {
 }
 
 }  // namespace
+
+void QM_ChangeMask::logChange(const Part& r) {
+    if (changesLogged > 0) {
+        // Only a small place grows: a big one (a whole page drawn) would swallow every later
+        // mark and say nothing of where it fell.
+        Change& last = changes[(changesLogged - 1) % kChanges];
+        if (partArea(last.box) <= kChangeGrowth && partsJoin(last.box, r)) {
+            last.box = partUnion(last.box, r);
+            return;
+        }
+    }
+    changes[changesLogged % kChanges] = Change{marks, r};
+    ++changesLogged;
+}
+
+bool QM_ChangeMask::unmarkedSince(uint32_t since, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
+    if (marks == since) return true;
+    const uint32_t kept = std::min<uint32_t>(changesLogged, kChanges);
+    for (uint32_t k = 1; k <= kept; ++k) {
+        const Change& c = changes[(changesLogged - k) % kChanges];
+        if (c.box.x0 < x1 && x0 < c.box.x1 && c.box.y0 < y1 && y0 < c.box.y1) return false;
+        // This place began with the first mark after `since`, or before it: every later mark
+        // has been looked at.
+        if ((int32_t)(c.from - since) <= 1) return true;
+    }
+    return false;
+}
 
 void QM_ChangeMask::addPart(const Part& r) {
     // The part that takes it, or a new one, or (all taken) the one its box grows least.

@@ -33,10 +33,25 @@ struct QM_ChangeMask {
     Part parts[kParts] = {};
     int32_t partCount = 0;
 
+    // The places of the last marks, each with the count its first mark made, kept across
+    // composes: a caller that kept a count can ask whether anything marked since met its
+    // own rectangle. Marks that meet the newest place grow it.
+    struct Change {
+        uint32_t from;
+        Part box;
+    };
+    static constexpr int kChanges = 8;
+    Change changes[kChanges] = {};
+    uint32_t changesLogged = 0;  // entries ever written; the newest is at (changesLogged - 1) % kChanges
+
     bool markedNothing() const { return markedX0 >= markedX1 || markedY0 >= markedY1; }
+    // True when no mark since the count `since` (marks as it was then) fell inside the
+    // rectangle [x0, x1) x [y0, y1); false also when too many places were marked to tell.
+    bool unmarkedSince(uint32_t since, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
     void widen(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
         if (x0 >= x1 || y0 >= y1) return;
         ++marks;
+        logChange(Part{x0, y0, x1, y1});
         addPart(Part{x0, y0, x1, y1});
         if (markedNothing()) {
             markedX0 = x0, markedY0 = y0, markedX1 = x1, markedY1 = y1;
@@ -55,19 +70,24 @@ struct QM_ChangeMask {
 
 private:
     void addPart(const Part& r);
+    void logChange(const Part& r);
 };
 
-// What a caller that redraws the same thing every pass did last, and the marking count right
-// after: while no layer has been marked since, doing the same again would only write the bytes
-// already there.
+// What a caller that redraws the same thing every pass did last, where (a rectangle in layer
+// coordinates), and the marking count right after: while nothing has been marked there since,
+// doing the same again would only write the bytes already there.
 struct QM_MarkStamp {
     int64_t what = -1;
     uint32_t marks = 0;
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 
-    bool holds(const QM_ChangeMask* mask, int64_t w) const { return mask && what == w && mask->marks == marks; }
-    void take(const QM_ChangeMask* mask, int64_t w) {
+    bool holds(const QM_ChangeMask* mask, int64_t w) const {
+        return mask && what == w && mask->unmarkedSince(marks, x0, y0, x1, y1);
+    }
+    void take(const QM_ChangeMask* mask, int64_t w, int32_t left, int32_t bottom, int32_t right, int32_t top) {
         what = mask ? w : -1;
         marks = mask ? mask->marks : 0;
+        x0 = left, y0 = bottom, x1 = right, y1 = top;
     }
     void forget() { what = -1; }
 };

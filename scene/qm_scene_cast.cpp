@@ -334,13 +334,16 @@ void QM_DialogBox::stepMarker() {
     // something when a layer changed since it last did.
     const bool shown = markerCounter < 40;
     const int64_t what = (int64_t)pageNote * 2 + shown;
-    const QM_ChangeMask* mask = TheCompositor().mask();
+    Compositor& c = TheCompositor();
+    const QM_ChangeMask* mask = c.mask();
     if (markerDone.holds(mask, what)) return;
     if (shown)
         QM_DrawAt(QM_LAYER_TOP, QM_PAGE_NOTE_X, QM_PAGE_NOTE_Y, pageNote);
     else
         QM_ClearAt(QM_LAYER_TOP, QM_PAGE_NOTE_X, QM_PAGE_NOTE_Y, imageWidth(pageNote), imageHeight(pageNote));
-    markerDone.take(mask, what);
+    const int32_t w = imageWidth(pageNote), h = imageHeight(pageNote);
+    const int32_t row = QM_LayerRow(c.height(), QM_PAGE_NOTE_Y, h);
+    markerDone.take(mask, what, QM_PAGE_NOTE_X, row, QM_PAGE_NOTE_X + w, row + h);
 }
 
 void QM_DialogBox::destroy() {

@@ -41,15 +41,23 @@ namespace {
 
 // Draws one picture of the clock at (x, y) into the top layer; false when it is missing.
 // With `draws` off it only answers, for pictures the layer is known to hold already.
+// Keeps the box of everything it placed, in screen coordinates.
 struct ClockPen {
     Compositor* compositor;
     QM_ImageSlot* slots;
     bool draws;
+    int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
 
     QM_QuilmarImage* at(int slot) const { return slots[slot].image(); }
-    bool put(int slot, int32_t x, int32_t y) const {
+    void cover(const QM_QuilmarImage* img, int32_t x, int32_t y) {
+        left = std::min(left, x), top = std::min(top, y);
+        right = std::max(right, x + img->width), bottom = std::max(bottom, y + img->height);
+    }
+    bool put(int slot, int32_t x, int32_t y) {
         QM_QuilmarImage* img = at(slot);
-        return img && (!draws || qm_skin::drawAt(compositor, QM_LAYER_TOP, img, x, y));
+        if (!img) return false;
+        cover(img, x, y);
+        return !draws || qm_skin::drawAt(compositor, QM_LAYER_TOP, img, x, y);
     }
 };
 
@@ -112,6 +120,7 @@ void QM_UiControl_DigitalClock::tick(Compositor* compositor) {
     }
     QM_QuilmarImage* colon = pen.at(T + 10);
     if (!colon) return;
+    pen.cover(colon, cursor, rowY);
     if (colonShown) {
         qm_skin::drawAt(compositor, QM_LAYER_TOP, colon, cursor, rowY);
         colonShown = false;
@@ -123,5 +132,7 @@ void QM_UiControl_DigitalClock::tick(Compositor* compositor) {
     if (!pen.put(T + minute / 10, cursor, rowY)) return;
     if (!pen.put(T + minute % 10, cursor + pen.at(T + minute / 10)->width + 1, rowY)) return;
     compositor->compose();
-    digitsDrawn.take(compositor->mask(), shown);
+    // The stamp's rectangle in layer rows, which count from the bottom.
+    const int32_t h = compositor->height();
+    digitsDrawn.take(compositor->mask(), shown, pen.left, h - pen.bottom, pen.right, h - pen.top);
 }

@@ -120,6 +120,53 @@ TEST(ChangeMask, MarksFarApartArePartsOfTheirOwn) {
     }
 }
 
+// What a caller learns from the count it kept: whether anything marked since fell inside its
+// rectangle, across composes, and "cannot tell" once more places were marked than are kept.
+TEST(ChangeMask, MarksSinceACountAreFoundWhereTheyFell) {
+    const int W = 480, H = 272;
+    std::vector<uint8_t> bytes((size_t)W * H, 0);
+    struct Mark {
+        int x0, y0, x1, y1;
+    };
+    const Mark mine{420, 10, 440, 24};  // the caller's rectangle
+    struct Case {
+        const char* what;
+        std::vector<Mark> before;  // marked before the count is kept
+        std::vector<Mark> after;
+        bool untouched;
+    } cases[] = {
+        {"nothing since", {{0, 0, 5, 5}}, {}, true},
+        {"elsewhere", {}, {{100, 200, 107, 220}, {0, 0, 3, 3}}, true},
+        {"inside", {}, {{430, 15, 431, 16}}, false},
+        {"overlapping an edge", {}, {{439, 0, 450, 11}}, false},
+        {"touching but outside", {}, {{440, 10, 450, 24}}, true},
+        {"row by row, one place", {}, {{0, 100, 10, 101}, {0, 101, 10, 102}, {0, 102, 10, 103}}, true},
+        {"a place grown into it", {{410, 0, 420, 10}}, {{411, 0, 425, 12}}, false},
+        {"elsewhere after a whole page", {{0, 0, 480, 272}}, {{100, 200, 107, 220}}, true},
+        {"inside after a whole page", {{0, 0, 480, 272}}, {{425, 12, 426, 13}}, false},
+        {"more places apart than are kept", {},
+         {{0, 40, 1, 41}, {40, 65, 41, 66}, {80, 90, 81, 91}, {120, 115, 121, 116}, {160, 140, 161, 141},
+          {200, 165, 201, 166}, {240, 190, 241, 191}, {280, 215, 281, 216}, {320, 240, 321, 241}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QM_ChangeMask m{bytes.data(), W, H};
+        for (const Mark& k : c.before) m.widen(k.x0, k.y0, k.x1, k.y1);
+        const uint32_t kept = m.marks;
+        m.takeMarks();  // a compose in between forgets the places to merge, not the history
+        for (const Mark& k : c.after) m.widen(k.x0, k.y0, k.x1, k.y1);
+        m.takeMarks();
+        EXPECT_EQ(m.unmarkedSince(kept, mine.x0, mine.y0, mine.x1, mine.y1), c.untouched);
+    }
+    // A new mask (new layers) tells nothing of a count kept before it.
+    QM_ChangeMask old{bytes.data(), W, H};
+    old.widen(0, 0, 1, 1);
+    QM_ChangeMask fresh{bytes.data(), W, H};
+    fresh.marks = old.marks + 1;
+    EXPECT_FALSE(fresh.unmarkedSince(old.marks, mine.x0, mine.y0, mine.x1, mine.y1));
+}
+
 TEST(LayerCreate, FreshLayersAreFullyTransparent) {
     QM_LayerBGR24 colour;
     QM_LayerI8 indexed;

@@ -21,6 +21,16 @@ COLORREF asColorref(Bgr c) { return RGB(c[2], c[1], c[0]); }
 
 const COLORREF kOld = RGB(1, 2, 3);  // what the window shows before the frame arrives
 
+// Every pixel of the window's w x h corner.
+std::vector<COLORREF> windowPixels(HWND wnd, int w, int h) {
+    std::vector<COLORREF> out;
+    HDC dc = GetDC(wnd);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) out.push_back(GetPixel(dc, x, y));
+    ReleaseDC(wnd, dc);
+    return out;
+}
+
 class Present : public ::testing::Test {
 protected:
     HWND wnd = nullptr;
@@ -77,6 +87,23 @@ protected:
     }
     // The frame pixel shown at window row `top`, column x (layers are bottom-up).
     Bgr frameAt(int x, int top) { return compositeAt(c, x, c.height() - 1 - top); }
+    // Presents what changed, then the whole kept bitmap, then a frame built anew: the window's
+    // ww x wh corner must show the same each time.
+    void expectAsAFreshPresent(int zoom, int ww, int wh) {
+        c.present(zoom);
+        const auto shown = windowPixels(wnd, ww, wh);
+        c.invalidateWindow();  // the whole kept bitmap, not only what was copied
+        c.present(zoom);
+        const auto kept = windowPixels(wnd, ww, wh);
+        c.releaseFrame();
+        paintOld();
+        c.present(zoom);
+        const auto fresh = windowPixels(wnd, ww, wh);
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            ASSERT_EQ(shown[i], fresh[i]) << "window pixel " << i % ww << "," << i / ww;
+            ASSERT_EQ(kept[i], fresh[i]) << "bitmap pixel " << i % ww << "," << i / ww;
+        }
+    }
 };
 
 TEST_F(Present, ZoomOneShowsTheFrameUprightPixelForPixel) {
@@ -238,16 +265,6 @@ TEST_F(Present, CopyRectCopiesOnlyItsRectangleDoubledAtZoomTwo) {
 
 // ---- the kept frame
 
-// Every pixel of the window's w x h corner.
-std::vector<COLORREF> windowPixels(HWND wnd, int w, int h) {
-    std::vector<COLORREF> out;
-    HDC dc = GetDC(wnd);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) out.push_back(GetPixel(dc, x, y));
-    ReleaseDC(wnd, dc);
-    return out;
-}
-
 Bgr bright(int x, int y) { return Bgr{(uint8_t)(200 - x), (uint8_t)(90 + 2 * y), (uint8_t)(150 + x + y)}; }
 
 // After each change, the window as a present from the kept frame leaves it must equal the
@@ -319,19 +336,8 @@ TEST_F(Present, AKeptFrameShowsWhatAFreshOneShows) {
             for (const Step& step : steps) {
                 SCOPED_TRACE(step.what);
                 step.run(c, ids);
-                c.present(zoom);
-                auto shown = windowPixels(wnd, ww, wh);
-                c.invalidateWindow();  // the whole kept bitmap, not only what was copied
-                c.present(zoom);
-                auto kept = windowPixels(wnd, ww, wh);
-                c.releaseFrame();
-                paintOld();
-                c.present(zoom);
-                auto fresh = windowPixels(wnd, ww, wh);
-                for (size_t i = 0; i < fresh.size(); ++i) {
-                    ASSERT_EQ(shown[i], fresh[i]) << "window pixel " << i % ww << "," << i / ww;
-                    ASSERT_EQ(kept[i], fresh[i]) << "bitmap pixel " << i % ww << "," << i / ww;
-                }
+                expectAsAFreshPresent(zoom, ww, wh);
+                if (HasFatalFailure()) return;
             }
             DestroyWindow(wnd);
             wnd = nullptr;
@@ -398,19 +404,8 @@ TEST_F(Present, SmallChangesShowWhatAWholePresentShows) {
                     c.layer(QM_LAYER_TOP)->drawImage(x, H - b.top - b.h, images.back().get(), c.mask());
                 }
                 c.compose();
-                c.present(zoom);
-                auto shown = windowPixels(wnd, ww, wh);
-                c.invalidateWindow();
-                c.present(zoom);
-                auto kept = windowPixels(wnd, ww, wh);
-                c.releaseFrame();
-                paintOld();
-                c.present(zoom);
-                auto whole = windowPixels(wnd, ww, wh);
-                for (size_t i = 0; i < whole.size(); ++i) {
-                    ASSERT_EQ(shown[i], whole[i]) << "window pixel " << i % ww << "," << i / ww;
-                    ASSERT_EQ(kept[i], whole[i]) << "bitmap pixel " << i % ww << "," << i / ww;
-                }
+                expectAsAFreshPresent(zoom, ww, wh);
+                if (HasFatalFailure()) return;
                 if (unclipped) {
                     c.removeText(unclipped);
                     c.present(zoom);

@@ -47,7 +47,9 @@ foreach(pair "readme.zh.txt=说明.txt" "readme.en.txt=README.txt")
   install(FILES ${readme_dir}/${target} DESTINATION .)
 endforeach()
 
-install(DIRECTORY ${QW_GAME_DIR}/ DESTINATION .)
+# A game played in the build folder has left its memory card (and any set-aside copies) in
+# Misc: the player's, never the package's.
+install(DIRECTORY ${QW_GAME_DIR}/ DESTINATION . PATTERN "0.qmc*" EXCLUDE)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Quintalis)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -53,7 +53,8 @@ check_windows_folder() {  # linux build dir, windows build dir
   for exe in Quintalis.exe Scenewick.exe QuilmarImage.exe; do
     [ -f "$windows/game/$exe" ] || { echo "FAIL game/$exe missing"; return 1; }
   done
-  if ! diff -r -x Quintalis -x Scenewick -x QuilmarImage -x '*.exe' "$linux/game" "$windows/game"; then
+  # The memory card and its set-aside copies are written by playing, not by the build.
+  if ! diff -r -x Quintalis -x Scenewick -x QuilmarImage -x '*.exe' -x '0.qmc*' "$linux/game" "$windows/game"; then
     echo "FAIL the Windows game folder's content differs from the Linux build's"; return 1
   fi
   rm -f "$windows"/Quintalis-*-win32.zip
@@ -66,6 +67,7 @@ check_windows_folder() {  # linux build dir, windows build dir
                Skin/Default/Index.fbl Data/Game/Books/; do
     grep -qx "Quintalis-[^/]*-win32/$entry" <<<"$listing" || { echo "FAIL $entry is not in $(basename "$zip")"; return 1; }
   done
+  if grep -q '/Misc/0\.qmc' <<<"$listing"; then echo "FAIL $(basename "$zip") holds a memory card"; return 1; fi
   echo "ok   game folder and $(basename "$zip")"
 }
 
